@@ -1,0 +1,75 @@
+#include "platform/ui/Renderer.h"
+
+#include <cmath>
+
+#include "platform/foundation/Log.h"
+#include "platform/ui/GraphicsContext.h"
+#include "platform/ui/View.h"
+
+namespace kestrel::ui {
+
+namespace {
+
+constexpr double kMaxRenderScale = 4;
+
+void drawSubtree(View& view, GraphicsContext& context, bool atOrigin) {
+  if (view.isHidden() || view.alpha() <= 0) return;
+  const size_t depth = context.stateDepth();
+  context.saveGState();
+  if (!atOrigin) context.translate(view.frame().x(), view.frame().y());
+  const bool layered = view.alpha() < 1;
+  if (layered) context.beginTransparencyLayer();
+  const Rect b = view.bounds();
+  context.translate(-b.x(), -b.y());
+  if (view.clipsToBounds()) context.clipToRect(b);
+  if (const auto& background = view.backgroundColor(); background && !background->isClear()) {
+    context.setFillColor(*background);
+    context.fillRect(b);
+  }
+  const size_t beforeDraw = context.stateDepth();
+  context.saveGState();
+  view.drawRect(context, b);
+  context.unwindTo(beforeDraw);
+  view.clearNeedsDisplay();
+  const auto children = view.subviews();
+  for (const auto& child : children) drawSubtree(*child, context, false);
+  if (layered) context.endTransparencyLayer(view.alpha());
+  context.unwindTo(depth);
+}
+
+}  // namespace
+
+void drawViewHierarchy(View& view, GraphicsContext& context) { drawSubtree(view, context, true); }
+
+Bitmap renderViewToImage(View& view, double scale, const std::optional<Color>& background) {
+  if (!(scale > 0) || scale > kMaxRenderScale) {
+    KSLog("KS:UIKit: Cannot render at scale %g", scale);
+    return {};
+  }
+  view.layoutIfNeeded();
+  const Size size = view.bounds().size;
+  BitmapContext canvas(size, scale);
+  if (canvas.isEmpty()) {
+    KSLog("KS:UIKit: Cannot render %@ at scale %g", view.description(), scale);
+    return {};
+  }
+  GraphicsContext& context = canvas.context();
+  if (background && !background->isClear()) {
+    context.setFillColor(*background);
+    context.fillRect({{}, size});
+  }
+  drawViewHierarchy(view, context);
+  return canvas.takeBitmap();
+}
+
+bool renderViewToPNG(View& view, const std::string& path, double scale, const std::optional<Color>& background) {
+  Bitmap image = renderViewToImage(view, scale, background);
+  if (image.isEmpty()) return false;
+  if (!image.writePNG(path)) {
+    KSLog("KS:UIKit: Cannot write %@", path);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace kestrel::ui
