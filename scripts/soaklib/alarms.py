@@ -12,11 +12,13 @@ alarm and its first sound has rung nothing, and its successor must ring it (that
 double). A snooze rings again through "Sounding additional reminder for event".
 """
 import collections
+import re
 
 from . import logstore, simclock
 
 # The longest reminder (alertDuration) and one repetition more.
 HEARD_WITHIN = 660.0
+_DURATION = re.compile(r"duration = (-?[0-9.]+)")
 
 
 def due_alarms(records, first, last):
@@ -45,6 +47,30 @@ class Ring:
         self.heard_at = None  # the first sound after the start
 
 
+def silent_starts(entries):
+    """Log line numbers of the starts (and snooze rings) whose sound was never scheduled:
+    the sound decision that follows them in their process ("New alarm detected ... duration
+    = D" with D <= 0, then "Negative duration") finds their reminder over, as when the clock
+    jumped past the alarm. Those rows turn active, but nothing rings. A decision that
+    schedules the sound ("Scheduled reminder") ends the batch it decides for."""
+    silent = set()
+    pending = {}
+    for t, pid, msg, n in entries:
+        if msg.startswith("KS:TWEvent: Found newly triggered alarm ") or \
+                msg.startswith("KS:TWEvent: Sounding additional reminder for event "):
+            pending.setdefault(pid, []).append(n)
+        elif msg.startswith("KS:TWEvent: New alarm detected"):
+            m = _DURATION.search(msg)
+            if m and float(m.group(1)) <= 0:
+                silent.update(pending.get(pid, []))
+            pending.pop(pid, None)
+        elif msg.startswith("KS:TWEvent: Negative duration"):
+            silent.update(pending.pop(pid, []))
+        elif msg.startswith("KS:TWEvent: Scheduled reminder"):
+            pending.pop(pid, None)
+    return silent
+
+
 def rings(entries):
     """Alarm starts and snooze rings in the log, in order, each marked heard or not."""
     starts, snoozes = [], []
@@ -59,17 +85,7 @@ def rings(entries):
         elif msg.startswith("KS:TWEvent: Sounding additional reminder for event "):
             snoozes.append(Ring(logstore.event_title(msg), None, t, pid, n))
     sounds = sorted((n, t) for t, pid, msg, n in entries if msg.startswith("KS:SystemSound: "))
-    # A start whose sound decision is "Negative duration" (its reminder was over: the clock
-    # jumped past it) sounds nothing.
-    silent = set()
-    pending = {}
-    for t, pid, msg, n in entries:
-        if msg.startswith("KS:TWEvent: Found newly triggered alarm "):
-            pending.setdefault(pid, []).append(n)
-        elif msg.startswith("KS:TWEvent: Negative duration"):
-            silent.update(pending.pop(pid, []))
-        elif msg.startswith("KS:TWEvent: New alarm detected"):
-            pending.pop(pid, None)
+    silent = silent_starts(entries)
     for r in starts + snoozes:
         # Its own process's sound, or the repetitions a restarted host resumed.
         r.heard = any(n > r.line for n in sounds_by_pid[r.pid]) or any(
