@@ -146,7 +146,9 @@ class TWEventPlugin : public TWPlugin {
   void forgetObservers();
   PlistValue hostPreferences() const;
   // Alarm engine helpers (TWEventPluginAlarms.cc).
-  void startAlarms(const std::vector<Ref<TWEvent>>& events, Date date, bool playNow);
+  // Starts the alarms of `events` due at `date` and plays the sound at once: the host's
+  // repetitions begin one interval after they are registered.
+  void startAlarms(const std::vector<Ref<TWEvent>>& events, Date date);
   // The events of `events` whose latest alarm fell due unwatched and whose reminder still
   // runs, and the latest of those alarms; reads only (any thread).
   struct MissedAlarms {

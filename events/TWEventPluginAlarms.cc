@@ -97,11 +97,11 @@ void TWEventPlugin::checkForNewAlarmsForDate(Date date) {
     std::vector<Ref<TWEvent>> still;
     for (const auto& event : firstOfEachEvent(due))
       if (!alarmStarted(event->alarmKey(), date)) still.push_back(event);
-    startAlarms(still, date, false);
+    startAlarms(still, date);
   });
 }
 
-void TWEventPlugin::startAlarms(const std::vector<Ref<TWEvent>>& events, Date date, bool playNow) {
+void TWEventPlugin::startAlarms(const std::vector<Ref<TWEvent>>& events, Date date) {
   if (events.empty()) return;
   Ref<TWEvent> started;
   // Only alarms whose reminder still runs count as started: one whose time the clock jumped
@@ -136,7 +136,8 @@ void TWEventPlugin::startAlarms(const std::vector<Ref<TWEvent>>& events, Date da
       const Date now = Clock::now();
       const double duration = end->timeIntervalSinceDate(now);
       KSLog("KS:TWEvent: New alarm detected - scheduling reminder alarm, end = %@, duration = %f", *end, duration);
-      scheduleAlarmSound(spec, now, duration, playNow);
+      // Played now, not at the first repetition: that comes one alert interval later.
+      scheduleAlarmSound(spec, now, duration, true);
     }
   }
   saveAlarmState();
@@ -153,8 +154,7 @@ void TWEventPlugin::checkForMissedAlarmsInList(const std::vector<Ref<TWEvent>>& 
     if (missed.events.empty()) return;
     KSLog("KS:TWEvent: %i alarms fell due while not watched - starting them now",
           static_cast<int>(missed.events.size()));
-    // Late already: the sound plays at once.
-    startAlarms(missed.events, *missed.at, true);
+    startAlarms(missed.events, *missed.at);
   });
 }
 

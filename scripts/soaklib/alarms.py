@@ -7,9 +7,11 @@ off, so this is never in doubt), within the clock's stretch the soak checks.
 
 Rang: an alarm start in the log store ("Found newly triggered alarm ..." names the event
 and, as its nextAlarm, the due time). A start is "heard" when its process made a sound after
-it (the first repetition comes one alert interval in): a host killed between starting an
-alarm and its first sound has rung nothing, and its successor must ring it (that is not a
-double). A snooze rings again through "Sounding additional reminder for event".
+it: a host killed between starting an alarm and its sound has rung nothing, and its
+successor must ring it (that is not a double). A start plays its sound at once (a sound
+whose reason is "alarm"); the host's repetitions ("repeating alarm") follow one alert
+interval apart, so a start whose first sound is a repetition sounded an interval late. A
+snooze rings again through "Sounding additional reminder for event".
 """
 import collections
 import re
@@ -45,6 +47,7 @@ class Ring:
         self.title, self.due, self.time, self.pid, self.line = title, due, time, pid, line
         self.heard = False
         self.heard_at = None  # the first sound after the start
+        self.first_own_sound = None  # the reason of its own process's first sound after it
 
 
 def silent_starts(entries):
@@ -75,9 +78,11 @@ def rings(entries):
     """Alarm starts and snooze rings in the log, in order, each marked heard or not."""
     starts, snoozes = [], []
     sounds_by_pid = collections.defaultdict(list)
+    reasons = {}
     for t, pid, msg, n in entries:
         if msg.startswith("KS:SystemSound: "):
             sounds_by_pid[pid].append(n)
+            reasons[n] = msg.rsplit("\t", 1)[-1]
         elif msg.startswith("KS:TWEvent: Found newly triggered alarm "):
             title = logstore.event_title(msg)
             na = logstore.next_alarm(msg)
@@ -88,7 +93,9 @@ def rings(entries):
     silent = silent_starts(entries)
     for r in starts + snoozes:
         # Its own process's sound, or the repetitions a restarted host resumed.
-        r.heard = any(n > r.line for n in sounds_by_pid[r.pid]) or any(
+        own = [n for n in sounds_by_pid[r.pid] if n > r.line]
+        r.first_own_sound = reasons[own[0]] if own else None
+        r.heard = bool(own) or any(
             n > r.line and r.time <= t <= r.time + HEARD_WITHIN for n, t in sounds)
         if r.line in silent:
             r.heard = False
@@ -126,6 +133,8 @@ def compare(due, starts, tolerance, quiet_from=float("inf"), snoozed=()):
     missed = sorted(k for k in due if not any(r.heard for r in by_alarm.get(k, [])))
     doubled = sorted(k for k, rs in by_alarm.items() if sum(1 for r in rs if r.heard) > 1)
     late = []
+    sound_late = []
+    repetition_first = []
     lateness = 0.0
     sound_lateness = 0.0
     for k, rs in by_alarm.items():
@@ -136,6 +145,10 @@ def compare(due, starts, tolerance, quiet_from=float("inf"), snoozed=()):
         lateness = max(lateness, delay)
         if heard[0].heard_at is not None:
             sound_lateness = max(sound_lateness, heard[0].heard_at - k[1])
+            if heard[0].heard_at - k[1] > tolerance:
+                sound_late.append((k, heard[0].heard_at - k[1]))
+        if heard[0].first_own_sound == "repeating alarm":
+            repetition_first.append(k)
         if delay > tolerance or delay < -1:
             late.append((k, delay))
     return {
@@ -145,6 +158,8 @@ def compare(due, starts, tolerance, quiet_from=float("inf"), snoozed=()):
         "doubled": doubled,
         "unexpected": [(r.title, r.time) for r in unexpected],
         "late": late,
+        "sound_late": sound_late,
+        "repetition_first": sorted(repetition_first),
         "unheard_starts": sum(1 for rs in by_alarm.values() for r in rs if not r.heard),
         "lateness_max": lateness,
         "sound_lateness_max": sound_lateness,

@@ -361,10 +361,11 @@ class Soak:
         result = alarms.compare(due, starts, tolerance, quiet_from=p.end - 600,
                                 snoozed=[(x["title"], x["sim"]) for x in self.snoozes])
         say("alarms: due %d, rang %d, missed %d, doubled %d, unexpected %d, late %d (latest %.0f s after its time), "
-            "first sound at most %.0f s after its time, starts without a sound (host killed first) %d"
+            "first sound at most %.0f s after its time (%d first sounds at a repetition), "
+            "starts without a sound (host killed first) %d"
             % (result["due"], result["rang"], len(result["missed"]), len(result["doubled"]),
                len(result["unexpected"]), len(result["late"]), result["lateness_max"],
-               result["sound_lateness_max"], result["unheard_starts"]))
+               result["sound_lateness_max"], len(result["repetition_first"]), result["unheard_starts"]))
         for k in result["missed"][:10]:
             self.fail("alarm missed: %s at %s" % (k[0], simclock.iso(k[1])))
         for k in result["doubled"][:10]:
@@ -373,6 +374,11 @@ class Soak:
             self.fail("alarm rang that was not due: %s at %s" % (t, simclock.iso(when)))
         for k, delay in result["late"][:10]:
             self.fail("alarm %s due %s rang %.0f s late" % (k[0], simclock.iso(k[1]), delay))
+        for k, delay in result["sound_late"][:10]:
+            self.fail("alarm %s due %s first sounded %.0f s late" % (k[0], simclock.iso(k[1]), delay))
+        for k in result["repetition_first"][:10]:
+            self.fail("alarm %s due %s first sounded at its first repetition, not at its start"
+                      % (k[0], simclock.iso(k[1])))
         heard_snoozes = [r for r in snooze_rings if r.heard]
         say("snoozes: %d by kestrel act, %d rang" % (len(self.snoozes), len(heard_snoozes)))
         for s in self.snoozes:

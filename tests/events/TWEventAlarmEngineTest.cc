@@ -144,11 +144,12 @@ TEST_F(AlarmEngineTest, AlarmFifteenMinutesAheadRepeatsEveryMinuteForTenMinutes)
   ASSERT_TRUE(event);
   EXPECT_TRUE(event->reminderInteract());
   EXPECT_TRUE(controller()->isAlarmSoundScheduled());
+  EXPECT_EQ(playTimes(), (std::vector<Date>{today(14, 45)}));  // at its time, not one interval later
   advanceTo(today(15, 5));
   std::vector<Date> expected;
-  for (int k = 1; k <= 10; ++k) expected.push_back(today(14, 45 + k));
+  for (int k = 0; k <= 10; ++k) expected.push_back(today(14, 45 + k));
   EXPECT_EQ(playTimes(), expected);
-  EXPECT_EQ(vibrations(), 10u);
+  EXPECT_EQ(vibrations(), 11u);
 }
 
 TEST_F(AlarmEngineTest, AlarmFiveMinutesAheadRepeatsUntilTheStart) {
@@ -156,8 +157,8 @@ TEST_F(AlarmEngineTest, AlarmFiveMinutesAheadRepeatsUntilTheStart) {
   start();
   advanceTo(today(15, 10));
   auto times = playTimes();
-  ASSERT_EQ(times.size(), 5u);
-  EXPECT_EQ(times.front(), today(14, 56));
+  ASSERT_EQ(times.size(), 6u);
+  EXPECT_EQ(times.front(), today(14, 55));
   EXPECT_EQ(times.back(), today(15));
 }
 
@@ -173,7 +174,7 @@ TEST_F(AlarmEngineTest, TwoEventsAtOnceBothTurnActiveAndOneSoundRepeats) {
   EXPECT_TRUE(shown("1002")->reminderInteract());
   EXPECT_EQ(log.count("Scheduled reminder; interval"), 1u);
   advanceTo(today(14, 47));
-  EXPECT_EQ(playTimes().size(), 2u);  // one sound per repetition, not one per event
+  EXPECT_EQ(playTimes().size(), 3u);  // one sound at the start and per repetition, not one per event
 }
 
 TEST_F(AlarmEngineTest, SameDueTimeReportedTwiceSchedulesOnce) {
@@ -184,7 +185,7 @@ TEST_F(AlarmEngineTest, SameDueTimeReportedTwiceSchedulesOnce) {
   controller()->checkForNewAlarmsForDate(today(14, 45));
   EXPECT_EQ(log.count("Scheduled reminder; interval"), 0u);
   advanceTo(today(14, 47));
-  EXPECT_EQ(playTimes().size(), 2u);
+  EXPECT_EQ(playTimes(), (std::vector<Date>{today(14, 45), today(14, 46), today(14, 47)}));
 }
 
 TEST_F(AlarmEngineTest, MuteVibratesOnlyAndUnmuteSoundsAgain) {
@@ -201,15 +202,15 @@ TEST_F(AlarmEngineTest, MuteVibratesOnlyAndUnmuteSoundsAgain) {
   EXPECT_EQ(lastPopup(), "Alarm muted until " + timeText(today(14, 55)));
   EXPECT_FALSE(controller()->isToolbarVisible());
   advanceTo(today(14, 46));
-  EXPECT_TRUE(playTimes().empty());
-  EXPECT_EQ(vibrations(), 1u);
+  EXPECT_EQ(playTimes(), (std::vector<Date>{today(14, 45)}));  // the start's sound, before the mute
+  EXPECT_EQ(vibrations(), 2u);
 
   touchRow("1001");
   EXPECT_EQ(toolbarActions()[2], "unmuteAlarmClicked:");
   tap("unmuteAlarmClicked:");
   EXPECT_FALSE(controller()->muteUntilDate());
   advanceTo(today(14, 47));
-  EXPECT_EQ(playTimes(), (std::vector<Date>{today(14, 47)}));
+  EXPECT_EQ(playTimes(), (std::vector<Date>{today(14, 45), today(14, 47)}));
 }
 
 TEST_F(AlarmEngineTest, SnoozeEndsTheSoundAndRingsAgainOnceAtItsTime) {
@@ -222,12 +223,12 @@ TEST_F(AlarmEngineTest, SnoozeEndsTheSoundAndRingsAgainOnceAtItsTime) {
   EXPECT_FALSE(shown("1001")->reminderInteract());
   EXPECT_EQ(lastPopup(), "Alarm sleeping until " + timeText(today(14, 50, 30)));
   advanceTo(today(14, 50, 29));
-  EXPECT_TRUE(playTimes().empty());
+  EXPECT_EQ(playTimes(), (std::vector<Date>{today(14, 45)}));  // the alarm's own sound only
   advanceTo(today(14, 50, 30));
-  EXPECT_EQ(playTimes(), (std::vector<Date>{today(14, 50, 30)}));  // at once, exactly once
+  EXPECT_EQ(playTimes(), (std::vector<Date>{today(14, 45), today(14, 50, 30)}));  // at once, exactly once
   EXPECT_TRUE(shown("1001")->reminderInteract());
   advanceTo(today(14, 52, 30));
-  EXPECT_EQ(playTimes().size(), 3u);  // and it repeats
+  EXPECT_EQ(playTimes().size(), 4u);  // and it repeats
 }
 
 TEST_F(AlarmEngineTest, SnoozeShareOfTheTimeLeftIsExact) {
@@ -277,7 +278,7 @@ TEST_F(AlarmEngineTest, CancelStopsTheSoundForGood) {
   EXPECT_EQ(lastPopup(), "Alarm cancelled");
   EXPECT_FALSE(controller()->isAlarmSoundScheduled());
   advanceTo(today(15, 30));
-  EXPECT_EQ(playTimes().size(), 1u);  // the one at 14:46 only
+  EXPECT_EQ(playTimes(), (std::vector<Date>{today(14, 45), today(14, 46)}));  // none after the cancel
 }
 
 // ---- Restart -----------------------------------------------------------------------------
@@ -290,25 +291,27 @@ TEST_F(AlarmEngineTest, SnoozeSurvivesAReloadAndRingsExactlyOnceAtItsTime) {
   tap("snoozeAlarmClicked:");  // rings again at 14:45:10
   advanceTo(today(14, 42));
   reload();
-  EXPECT_TRUE(playTimes().empty());
+  const std::vector<Date> before{today(14, 40)};  // the alarm's own sound
+  EXPECT_EQ(playTimes(), before);
   advanceTo(today(14, 45, 9));
-  EXPECT_TRUE(playTimes().empty());
+  EXPECT_EQ(playTimes(), before);
   advanceTo(today(14, 45, 10));
-  EXPECT_EQ(playTimes(), (std::vector<Date>{today(14, 45, 10)}));
+  EXPECT_EQ(playTimes(), (std::vector<Date>{today(14, 40), today(14, 45, 10)}));
 }
 
 TEST_F(AlarmEngineTest, AlarmSoundedJustBeforeAReloadDoesNotRingAgain) {
   addEvent(1001, today(15), 900);
   start();
   advanceTo(today(14, 45, 30));
+  EXPECT_EQ(playTimes(), (std::vector<Date>{today(14, 45)}));
   reload();
   // The row is still active and its repetitions go on; no new ring at the reload.
   EXPECT_TRUE(shown("1001")->reminderInteract());
-  EXPECT_TRUE(playTimes().empty());
-  advanceTo(today(14, 46, 29));
-  EXPECT_TRUE(playTimes().empty());
-  advanceTo(today(14, 46, 30));
   EXPECT_EQ(playTimes().size(), 1u);
+  advanceTo(today(14, 46, 29));
+  EXPECT_EQ(playTimes().size(), 1u);
+  advanceTo(today(14, 46, 30));
+  EXPECT_EQ(playTimes().size(), 2u);
 }
 
 TEST_F(AlarmEngineTest, AlarmMissedWhileNotRunningRingsOnceAtStartWhileItsReminderRuns) {
@@ -357,7 +360,7 @@ TEST_F(AlarmEngineTest, DamagedStateFileIsKeptAsideAndIgnored) {
   EXPECT_EQ(log.count("is damaged"), 1u);
   EXPECT_TRUE(kestrel::files::exists(path + TWEventAlarmState::kDamagedSuffix));
   advanceTo(today(14, 46));
-  EXPECT_EQ(playTimes().size(), 1u);  // the engine works on
+  EXPECT_EQ(playTimes().size(), 2u);  // the engine works on: 14:45 and 14:46
 }
 
 TEST(AlarmStateTest, StartedAlarmsRoundTripAndAnOldFileCountsAsAWatermark) {
@@ -410,7 +413,7 @@ TEST_F(AlarmEngineTest, UnusableSoundFilesPlayTheSystemAlarmWithOneLogLine) {
     local.controller()->updateList();
     finishEventThreads();
     LogCapture log;
-    RunLoop::main().advanceClockTo(today(14, 48));
+    RunLoop::main().advanceClockTo(today(14, 47));
     finishEventThreads();
     EXPECT_EQ(log.count("playing the system alarm"), 1u);
     size_t plays = 0;
@@ -444,7 +447,7 @@ TEST_F(AlarmEngineTest, DurationOfYearsEndsAtTheStart) {
   addEvent(1001, today(15), 900);
   start({{kTWOptionsRepeatAlertDuration, PlistValue(2000000000)}});
   advanceTo(today(16));
-  EXPECT_EQ(playTimes().size(), 15u);  // 14:46 ... 15:00
+  EXPECT_EQ(playTimes().size(), 16u);  // 14:45 ... 15:00
 }
 
 TEST_F(AlarmEngineTest, SnoozeOfYearsNeitherRingsNorBreaksTheList) {
@@ -456,14 +459,14 @@ TEST_F(AlarmEngineTest, SnoozeOfYearsNeitherRingsNorBreaksTheList) {
   advanceTo(today(15, 30));
   EXPECT_TRUE(shown("1001"));  // the list goes on
   advanceTo(today(18));
-  EXPECT_EQ(playTimes().size(), 1u);
+  EXPECT_EQ(playTimes().size(), 2u);  // 14:45 and 14:46, before the snooze
 }
 
 TEST_F(AlarmEngineTest, ClockJumpingBackAnHourWhileRepeatingRingsNoAlarmTwice) {
   addEvent(1001, today(16), 900);  // alarm 15:45
   start();
   advanceTo(today(15, 47));
-  EXPECT_EQ(playTimes().size(), 2u);
+  EXPECT_EQ(playTimes().size(), 3u);
   LogCapture log;
   Clock::fix(today(14, 47));
   controller()->triggerUnconditionalRefresh();
@@ -471,8 +474,8 @@ TEST_F(AlarmEngineTest, ClockJumpingBackAnHourWhileRepeatingRingsNoAlarmTwice) {
   advanceTo(today(15, 45, 30));
   EXPECT_EQ(log.count("Found newly triggered alarm"), 0u);
   advanceTo(today(16, 30));
-  // Its repetitions resume on the clock; the alarm itself never starts twice.
-  EXPECT_LE(playTimes().size(), 10u);
+  // Its repetitions resume on the clock (15:48 ... 15:55); the alarm itself never starts twice.
+  EXPECT_LE(playTimes().size(), 11u);
   EXPECT_GE(playTimes().size(), 3u);
 }
 
@@ -518,7 +521,7 @@ TEST_F(AlarmEngineTest, ZoneChangeWhileRepeatingRingsNoAlarmTwice) {
   advanceTo(later);
   kestrel::TimeZone::setSystemTimeZone(std::string("UTC"));
   EXPECT_EQ(log.count("Found newly triggered alarm"), 0u);
-  EXPECT_EQ(playTimes().size(), 5u);  // 14:46 ... 14:50, each once
+  EXPECT_EQ(playTimes().size(), 6u);  // 14:45 ... 14:50, each once
 }
 
 }  // namespace

@@ -83,10 +83,9 @@ TEST_P(EventAlarmsEndToEnd, BothAlarmsOfAnEventRingThroughAWait) {
   CommandRun run = kestrel::test::runAct(session(*device, "09:40:00", {"wait", "30m"}));
   ASSERT_EQ(run.status, 0) << run.err << run.out;
   EXPECT_EQ(log.count(kAlarmStarted), 2u);
-  // Each alarm's sound repeats every minute from a minute after it starts: the first until
-  // the second takes over at 09:55, the second until the meeting starts.
-  std::vector<std::string> expected = everyMinute(at("09:46:00"), at("09:54:00"));
-  for (const auto& time : everyMinute(at("09:56:00"), at("10:00:00"))) expected.push_back(time);
+  // Each alarm sounds at its time and then every minute: the first until the second takes
+  // over at 09:55, the second until the meeting starts.
+  const std::vector<std::string> expected = everyMinute(at("09:45:00"), at("10:00:00"));
   EXPECT_EQ(playTimes(), expected);
 }
 
@@ -139,12 +138,14 @@ TEST_P(EventAlarmsEndToEnd, AnAlarmSoundsRepeatsAndIsSnoozed) {
     heard.push_back(record.time.description() + " " + record.description());
   const std::string bell = "play /System/Library/Audio/UISounds/alarm.caf";
   EXPECT_EQ(heard, (std::vector<std::string>{
-                       // Repeats every minute from the alarm on, with a vibration each time.
+                       // Sounds at its time and repeats every minute, with a vibration each time.
+                       iso("09:45:00") + " vibrate (alarm)",
+                       iso("09:45:00") + " " + bell + " (alarm)",
                        iso("09:46:00") + " vibrate (repeating alarm)",
                        iso("09:46:00") + " " + bell + " (repeating alarm)",
                        iso("09:47:00") + " vibrate (repeating alarm)",
                        iso("09:47:00") + " " + bell + " (repeating alarm)",
-                       // Snoozed: quiet until the snooze ends, then rings at once and repeats.
+                       // Snoozed: quiet until the snooze ends, then rings once at once and repeats.
                        iso("09:52:50") + " vibrate (alarm)",
                        iso("09:52:50") + " " + bell + " (alarm)",
                        iso("09:53:50") + " vibrate (repeating alarm)",

@@ -64,6 +64,25 @@ class HeardTest(unittest.TestCase):
         result = alarms.compare({("Soak T12", DUE)}, starts, tolerance=300)
         self.assertEqual((result["rang"], result["doubled"], result["late"]), (1, [], []))
 
+    def test_a_first_sound_at_the_first_repetition_is_an_interval_late(self):
+        cases = [
+            ("played at its start", [(5, 1, sound("alarm")), (65, 1, sound("repeating alarm"))], []),
+            ("first heard at a repetition", [(65, 1, sound("repeating alarm"))], [("Soak T12", DUE)]),
+        ]
+        for name, sounds, expected in cases:
+            with self.subTest(name):
+                lines = [(5, 1, start_line()), (5, 1, decision(595)), (5, 1, SCHEDULED)] + sounds
+                starts, _ = alarms.rings(entries(lines))
+                result = alarms.compare({("Soak T12", DUE)}, starts, tolerance=300)
+                self.assertEqual(result["repetition_first"], expected)
+                self.assertEqual(result["sound_late"], [])
+
+    def test_a_first_sound_later_than_the_tolerance_is_late(self):
+        lines = [(5, 1, start_line()), (5, 1, decision(595)), (5, 1, SCHEDULED), (400, 1, sound("alarm"))]
+        starts, _ = alarms.rings(entries(lines))
+        result = alarms.compare({("Soak T12", DUE)}, starts, tolerance=300)
+        self.assertEqual([k for k, _ in result["sound_late"]], [("Soak T12", DUE)])
+
 
 if __name__ == "__main__":
     unittest.main()
