@@ -1,9 +1,12 @@
 #include "platform/host/HostPlugin.h"
 
 #include "platform/foundation/Device.h"
+#include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Log.h"
 #include "platform/host/PluginPreferences.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/Theme.h"
 #include "platform/ui/View.h"
 #include "platform/ui/WindowMoves.h"
@@ -142,15 +145,31 @@ void HostPlugin::dismissPreview() {
 }
 
 void HostPlugin::showKeyboard(const std::shared_ptr<ui::TextField>& field) {
-  std::lock_guard lock(mutex_);
-  records_.shownKeyboards.push_back(field);
-  keyboard_ = field;
+  std::shared_ptr<ui::Keyboard> view;
+  if (field)
+    view = std::make_shared<ui::Keyboard>(
+        ui::Keyboard::frameAlongBottomOf(ui::Screen::bounds(), DeviceProfile::current().idiom == UserInterfaceIdiom::Pad),
+        field);
+  {
+    std::lock_guard lock(mutex_);
+    records_.shownKeyboards.push_back(field);
+    keyboard_ = field;
+    std::swap(keyboardView_, view);
+  }
+  view.reset();  // the keyboard it replaces goes outside the lock
+  activity();
 }
 
 void HostPlugin::dismissKeyboard() {
-  std::lock_guard lock(mutex_);
-  ++records_.keyboardDismissals;
-  keyboard_.reset();
+  std::shared_ptr<ui::Keyboard> view;
+  {
+    std::lock_guard lock(mutex_);
+    ++records_.keyboardDismissals;
+    keyboard_.reset();
+    std::swap(keyboardView_, view);
+  }
+  view.reset();
+  activity();
 }
 
 void HostPlugin::launchURL(const std::string& url) {
@@ -240,11 +259,17 @@ std::shared_ptr<ui::TextField> HostPlugin::currentKeyboard() const {
   return keyboard_;
 }
 
+std::shared_ptr<ui::Keyboard> HostPlugin::keyboardView() const {
+  std::lock_guard lock(mutex_);
+  return keyboardView_;
+}
+
 void HostPlugin::detach() {
   repeats_.cancelAll();
   Records records;
   std::shared_ptr<ui::View> preview;
   std::shared_ptr<ui::TextField> keyboard;
+  std::shared_ptr<ui::Keyboard> keyboardView;
   std::shared_ptr<ui::View> table;
   {
     std::lock_guard lock(mutex_);
@@ -252,6 +277,7 @@ void HostPlugin::detach() {
     std::swap(records, records_);
     preview.swap(preview_);
     keyboard.swap(keyboard_);
+    keyboardView.swap(keyboardView_);
     table.swap(tableView_);
   }
   rows_.clear();

@@ -6,8 +6,8 @@
 // updates, launched URLs and applications, dialled numbers, shown and dismissed previews
 // and keyboards, popups, repeat notifications (RepeatNotifications, really posted on the
 // main run loop) and the row-height cache flag. The activity observer, when set, is called
-// after every publish, remove and popup, on the calling thread, so a host that runs on can
-// show each change as it happens.
+// after every publish, remove and popup and whenever the keyboard comes up or goes, on the
+// calling thread, so a host that runs on can show each change as it happens.
 //
 // Options are the dictionary of the plug-in's preferences domain (PluginPreferences). Every
 // preferences() call looks at the file again and re-parses it when its bytes changed, so
@@ -16,6 +16,9 @@
 //
 // Generation 3 (the default) answers launchURL: and launchApplicationWithIdentifier:; an
 // older generation does not, and such calls are logged and ignored.
+//
+// While a text field has the keyboard the host draws its on-screen keyboard (ui::Keyboard)
+// along the bottom of the screen; keyboardView() is that view, none while no field has it.
 //
 // A preview's views hear when they come onto the screen and leave it (WindowMoves.h): on
 // showPreview, and on dismissPreview or when another preview takes its place; they are told
@@ -41,6 +44,9 @@
 #include "platform/host/SectionRows.h"
 
 namespace kestrel {
+namespace ui {
+class Keyboard;
+}
 
 class HostPlugin : public KSPlugin {
  public:
@@ -123,6 +129,7 @@ class HostPlugin : public KSPlugin {
   Records records() const;
   std::shared_ptr<ui::View> currentPreview() const;
   std::shared_ptr<ui::TextField> currentKeyboard() const;
+  std::shared_ptr<ui::Keyboard> keyboardView() const;
 
   // Drops the controller link, the rows, the records and the repeat notifications.
   void detach();
@@ -149,6 +156,7 @@ class HostPlugin : public KSPlugin {
   std::shared_ptr<ui::View> preview_;                // GUARDED_BY(mutex_)
   mutable std::shared_ptr<ui::View> tableView_;      // GUARDED_BY(mutex_): made on first use
   std::shared_ptr<ui::TextField> keyboard_;          // GUARDED_BY(mutex_)
+  std::shared_ptr<ui::Keyboard> keyboardView_;       // GUARDED_BY(mutex_)
   std::shared_ptr<std::function<void()>> activityObserver_;  // GUARDED_BY(mutex_)
   void activity();
 };

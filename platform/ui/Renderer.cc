@@ -51,7 +51,10 @@ void drawViewHierarchy(View& view, GraphicsContext& context, std::optional<Date>
   drawSubtree(view, context, true, time);
 }
 
-Bitmap renderViewToImage(View& view, double scale, const std::optional<Color>& background, std::optional<Date> time) {
+namespace {
+
+Bitmap renderLayers(View& view, const std::vector<View*>& over, double scale, const std::optional<Color>& background,
+                    std::optional<Date> time) {
   if (!(scale > 0) || scale > kMaxRenderScale) {
     KSLog("KS:UIKit: Cannot render at scale %g", scale);
     return {};
@@ -69,7 +72,26 @@ Bitmap renderViewToImage(View& view, double scale, const std::optional<Color>& b
     context.fillRect({{}, size});
   }
   drawViewHierarchy(view, context, time);
+  for (View* layer : over) {
+    if (!layer) continue;
+    layer->layoutIfNeeded();
+    context.saveGState();
+    context.translate(layer->frame().x(), layer->frame().y());
+    drawViewHierarchy(*layer, context, time);
+    context.restoreGState();
+  }
   return canvas.takeBitmap();
+}
+
+}  // namespace
+
+Bitmap renderViewToImage(View& view, double scale, const std::optional<Color>& background, std::optional<Date> time) {
+  return renderLayers(view, {}, scale, background, time);
+}
+
+Bitmap renderViewsToImage(View& view, const std::vector<View*>& over, double scale,
+                          const std::optional<Color>& background) {
+  return renderLayers(view, over, scale, background, std::nullopt);
 }
 
 bool renderViewToPNG(View& view, const std::string& path, double scale, const std::optional<Color>& background) {

@@ -17,6 +17,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/Color.h"
 #include "platform/foundation/Date.h"
@@ -33,6 +34,10 @@ void drawViewHierarchy(View& view, GraphicsContext& context, std::optional<Date>
 // An empty bitmap when the view has no area or the scale is unusable (logged).
 Bitmap renderViewToImage(View& view, double scale = 1, const std::optional<Color>& background = std::nullopt,
                          std::optional<Date> time = std::nullopt);
+// The same, with other trees drawn over it, each at its frame in the view's coordinates (a
+// window over another: the keyboard over a page). The image is still the view's bounds.
+Bitmap renderViewsToImage(View& view, const std::vector<View*>& over, double scale = 1,
+                          const std::optional<Color>& background = std::nullopt);
 // False (and logged) when nothing could be rendered or the file could not be written.
 bool renderViewToPNG(View& view, const std::string& path, double scale = 1,
                      const std::optional<Color>& background = std::nullopt);

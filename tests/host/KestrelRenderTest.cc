@@ -138,6 +138,8 @@ TEST_F(KestrelRenderTest, BadOutputsWidthsAndScalesFailWithOneMessage) {
       {{}, 2, "no picture file given"},
       {{"--out", picture, "--width", "500"}, 2, "--width '500' is not 320 or 768"},
       {{"--out", picture, "--scale", "3"}, 2, "--scale '3' is not 1 or 2"},
+      {{"--out", picture, "keys", "search"}, 2, "'keys' needs the form and the text typed"},
+      {{"--out", picture, "keys", "calendar", "x"}, 2, "'keys' needs the form and the text typed"},
   };
   for (const auto& c : cases) {
     ProcessRun render = run(session("render"), c.extra);

@@ -8,9 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
+#include <utility>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/TextField.h"
 #include "tests/kestrel/GeneratedDevice.h"
 #include "tests/serve/ServedDevice.h"
 
@@ -118,6 +123,55 @@ TEST(ServeServer, AKeyWithoutAFocusedFieldIsRefusedAndChangesNothing) {
     EXPECT_NE(reply->body.find("no text field"), std::string::npos);
   });
   EXPECT_EQ(served.latestFrame(), before);
+}
+
+// The centre of what the latest frame says can be touched: that kind, named so.
+std::optional<std::pair<double, double>> targetCentre(ServedDevice& served, const std::string& kind,
+                                                      const std::string& name) {
+  auto meta = nlohmann::json::parse(served.board().latest()->meta);
+  for (const auto& target : meta["targets"])
+    if (target["kind"] == kind && target["name"] == name)
+      return std::make_pair(target["x"].get<double>() + target["width"].get<double>() / 2,
+                            target["y"].get<double>() + target["height"].get<double>() / 2);
+  return std::nullopt;
+}
+
+bool latestMetaHas(ServedDevice& served, const std::string& text) {
+  return served.board().latest()->meta.find(text) != std::string::npos;
+}
+
+// Taps what the latest frame names, then waits for a frame that shows `then`.
+void tapTarget(ServedDevice& served, const std::string& kind, const std::string& name, const std::string& then) {
+  auto centre = targetCentre(served, kind, name);
+  ASSERT_TRUE(centre) << "no " << kind << " '" << name << "' on the screen";
+  const uint64_t frame = served.latestFrame();
+  served.onClient([&] { tap(*served.client(), frame, centre->first, centre->second); });
+  EXPECT_TRUE(served.pumpUntil([&] { return latestMetaHas(served, then); })) << "after " << name << ": " << then;
+}
+
+TEST(ServeServer, TheSearchFormShowsTheHostsKeyboardAsRenderDrawsItAndItsKeysType) {
+  ServedDevice served(/*renderFirst=*/true, {}, {"keys", "search", ""});
+  HostEngine& engine = served.session().engine();
+  RunLoop::main().advanceClockBy(10);
+  tapTarget(served, "bar-button", "toggleMenuClicked:", "searchTodoClicked:");
+  tapTarget(served, "bar-button", "searchTodoClicked:", "\"kind\":\"page\"");
+  RunLoop::main().advanceClockBy(1);  // the keyboard comes up a moment after the form
+  ASSERT_TRUE(served.pumpUntil([&] { return targetCentre(served, "key", "d").has_value(); }));
+  EXPECT_TRUE(latestMetaHas(served, "\"keyboard\":true"));
+  EXPECT_TRUE(*served.board().latest()->png == served.renderedPng()) << "the served form differs from render's";
+  auto field = engine.plugin().currentKeyboard();
+  ASSERT_TRUE(field);
+
+  // Keys tapped on the picture and pressed on the computer type into the same field.
+  for (const char* key : {"d", "e", "n"}) tapTarget(served, "key", key, "");
+  served.onClient([&] { ASSERT_TRUE(postJson(*served.client(), "/key", R"({"text":"t"})")); });
+  tapTarget(served, "key", "x", "");
+  EXPECT_EQ(field->text(), "dentx");
+  tapTarget(served, "key", "delete", "");
+  EXPECT_EQ(field->text(), "dent");
+  tapTarget(served, "key", "Done", "Call the dentist");
+  EXPECT_FALSE(engine.plugin().currentKeyboard()) << "the keyboard stayed up over the matches";
+  EXPECT_FALSE(latestMetaHas(served, "\"kind\":\"key\""));
 }
 
 // Each request is a completion touch that would remove task row 2, but for one fault.

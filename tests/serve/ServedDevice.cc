@@ -14,13 +14,14 @@
 
 namespace kestrel::test {
 
-ServedDevice::ServedDevice(bool renderFirst, std::vector<std::string> options) {
+ServedDevice::ServedDevice(bool renderFirst, std::vector<std::string> options, std::vector<std::string> renderSteps) {
   ui::Screen::setScale(kScale);
   ui::Screen::setSize({320, 480});
   if (renderFirst) {
     const std::string out = device_.root() + "/render.png";
     auto args = device_.sessionArgs(options);
     args.insert(args.end(), {"--out", out});
+    args.insert(args.end(), renderSteps.begin(), renderSteps.end());
     CommandRun run = runRender(args);
     EXPECT_EQ(run.status, 0) << run.err;
     if (auto bytes = files::readFile(out)) renderedPng_.assign(bytes->begin(), bytes->end());

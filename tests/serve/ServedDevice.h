@@ -23,9 +23,11 @@ class ServedDevice {
  public:
   static constexpr double kScale = 2;
 
-  // `renderFirst`: the picture `kestrel render` draws of the fresh device, taken before the
-  // served session loads (one session at a time), into renderedPng().
-  explicit ServedDevice(bool renderFirst = false, std::vector<std::string> options = {});
+  // `renderFirst`: the picture `kestrel render` draws of the fresh device (after
+  // `renderSteps`, `act` steps), taken before the served session loads (one session at a
+  // time), into renderedPng().
+  explicit ServedDevice(bool renderFirst = false, std::vector<std::string> options = {},
+                        std::vector<std::string> renderSteps = {});
   ~ServedDevice();
 
   GeneratedDevice& device() { return device_; }

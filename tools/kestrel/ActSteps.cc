@@ -148,6 +148,15 @@ HostResult<std::vector<ActStep>> parseActSteps(std::span<const std::string> word
       step.target = *argument;
       step.text = "search " + printable(*argument);
       ++i;
+    } else if (word == "keys") {
+      const std::string* text = i + 2 < words.size() ? &words[i + 2] : nullptr;
+      if (!argument || (*argument != "search" && *argument != "new") || !text)
+        return HostError{"'keys' needs the form and the text typed (keys search|new TEXT)"};
+      step.kind = ActStep::Kind::FormKeys;
+      step.button = *argument;
+      step.target = *text;
+      step.text = "keys " + *argument + " " + printable(*text);
+      i += 2;
     } else if (word == "new") {
       if (!argument) return HostError{"'new' needs the new task's title (new TEXT [importance N] [device|taskwell])"};
       step.kind = ActStep::Kind::NewTask;
@@ -186,12 +195,12 @@ HostResult<std::vector<ActStep>> parseActSteps(std::span<const std::string> word
       step.button = word;
       step.text = word;
     } else {
-      return HostError{"unknown step '" + printable(word) + "' (steps: complete N, context auto|manual|off, details, refresh, wait DURATION, at TIME, alarm N, snooze, mute, unmute, sleep, cancel, view, open N, tap TEXT, back, up, down, done, select, button TEXT, switch TEXT, delete ROW, move ROW to PLACE, search TEXT, new TEXT)"};
+      return HostError{"unknown step '" + printable(word) + "' (steps: complete N, context auto|manual|off, details, refresh, wait DURATION, at TIME, alarm N, snooze, mute, unmute, sleep, cancel, view, open N, tap TEXT, back, up, down, done, select, button TEXT, switch TEXT, delete ROW, move ROW to PLACE, search TEXT, new TEXT, keys search|new TEXT)"};
     }
     steps.push_back(std::move(step));
   }
   if (steps.empty())
-    return HostError{"no step given (steps: complete N, context auto|manual|off, details, refresh, wait DURATION, at TIME, alarm N, snooze, mute, unmute, sleep, cancel, view, open N, tap TEXT, back, up, down, done, select, button TEXT, switch TEXT, delete ROW, move ROW to PLACE, search TEXT, new TEXT)"};
+    return HostError{"no step given (steps: complete N, context auto|manual|off, details, refresh, wait DURATION, at TIME, alarm N, snooze, mute, unmute, sleep, cancel, view, open N, tap TEXT, back, up, down, done, select, button TEXT, switch TEXT, delete ROW, move ROW to PLACE, search TEXT, new TEXT, keys search|new TEXT)"};
   return steps;
 }
 
@@ -228,6 +237,8 @@ const char* actStepsHelp() {
          "                           section's last row drops it at that section's end\n"
          "  search TEXT              the tool bar's search form: TEXT typed on the keyboard, then Done; the\n"
          "                           matching tasks and reminders are printed as a page\n"
+         "  keys search|new TEXT     that form with TEXT typed on the host's keyboard, left open with the\n"
+         "                           keyboard up (no Done): a picture shows the form and the keyboard\n"
          "  new TEXT [importance N] [device|taskwell]\n"
          "                           the tool bar's new-task form: TEXT typed, importance N (0, 1, 5, 10,\n"
          "                           15) and the destination chosen, then Done\n"

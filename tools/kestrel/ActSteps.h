@@ -34,6 +34,7 @@
 //   search TEXT             the tool bar's search form: type TEXT, press Done
 //   new TEXT [importance N] [device|taskwell]
 //                           the new-task form: type TEXT, choose, press Done
+//   keys search|new TEXT    that form with TEXT typed, left open with the keyboard up
 //
 // parseActSteps reads the words after the options; every step is checked before any runs, so
 // a mistyped step changes nothing. Plain values; not synchronised.
@@ -49,7 +50,7 @@
 namespace kestrel::tool {
 
 struct ActStep {
-  enum class Kind { Complete, Context, Details, Refresh, Wait, At, Alarm, AlarmButton, Open, Tap, PageButton, Search, NewTask,
+  enum class Kind { Complete, Context, Details, Refresh, Wait, At, Alarm, AlarmButton, Open, Tap, PageButton, Search, NewTask, FormKeys,
                     PageControl, PageSwitch, Info, PageDelete, PageMove };
   // A row of the shown page: with section 0, `row` counts the page's rows as printed;
   // otherwise the row within that section. Both from 1.
@@ -60,8 +61,8 @@ struct ActStep {
   enum class ContextMode { Auto, Manual, Off };
   Kind kind = Kind::Refresh;
   int row = 0;  // Complete, Alarm: 1-based position among the item rows
-  std::string button{};  // AlarmButton: snooze, mute, unmute, sleep, cancel or view; PageButton: back, up, down, done, select
-  std::string target{};  // Tap, PageSwitch: the start of the row's title; PageControl: of the button's title; Search, NewTask: the text typed
+  std::string button{};  // AlarmButton: snooze, mute, unmute, sleep, cancel or view; PageButton: back, up, down, done, select; FormKeys: search or new
+  std::string target{};  // Tap, PageSwitch: the start of the row's title; PageControl: of the button's title; Search, NewTask, FormKeys: the text typed
   int importance = -1;   // NewTask: the importance chosen (0, 1, 5, 10, 15); -1 keeps the preset
   std::string destination{};  // NewTask: "device", "taskwell" or empty (keep the form's choice)
   ContextMode mode = ContextMode::Off;

@@ -1,9 +1,10 @@
 // SectionActor: the form steps — the tool bar's search and new-task forms, typed on the
-// host's keyboard as a person would.
+// host's keyboard as a person would, then Done (or left open, for `keys`).
 #include <vector>
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/SegmentedControl.h"
@@ -36,7 +37,8 @@ std::shared_ptr<ui::NavigationBar> findBar(const std::shared_ptr<ui::View>& view
 }  // namespace
 
 StepOutcome SectionActor::fillForm(const ActStep& step) {
-  const bool search = step.kind == ActStep::Kind::Search;
+  const bool keysOnly = step.kind == ActStep::Kind::FormKeys;
+  const bool search = keysOnly ? step.button == "search" : step.kind == ActStep::Kind::Search;
   if (auto outcome = tapToolbarButton(step, search ? "searchTodoClicked:" : "newTodoClicked:", true); !outcome.ok())
     return outcome;
   auto form = engine_.plugin().currentPreview();
@@ -44,10 +46,11 @@ StepOutcome SectionActor::fillForm(const ActStep& step) {
   auto threads = threadIds();
   if (auto outcome = moveClockTo(step, Clock::now().addingTimeInterval(kKeyboardWaitSeconds)); !outcome.ok())
     return outcome;
-  auto field = engine_.plugin().currentKeyboard();
-  if (!field) return failed(kExitFailure, step, "the form's keyboard did not come up");
-  if (!field->insertText(step.target))
+  auto keyboard = engine_.plugin().keyboardView();
+  if (!keyboard) return failed(kExitFailure, step, "the form's keyboard did not come up");
+  if (!step.target.empty() && !keyboard->type(step.target))
     return failed(kExitFailure, step, "the field refused the text (not UTF-8, or longer than the field takes)");
+  if (keysOnly) return settled(step, threads);
 
   std::vector<std::shared_ptr<ui::SegmentedControl>> controls;
   collectControls(form, &controls);

@@ -116,7 +116,8 @@ StepOutcome SectionActor::perform(const ActStep& step) {
     case ActStep::Kind::PageDelete: return deletePageRow(step);
     case ActStep::Kind::PageMove: return movePageRow(step);
     case ActStep::Kind::Search:
-    case ActStep::Kind::NewTask: return fillForm(step);
+    case ActStep::Kind::NewTask:
+    case ActStep::Kind::FormKeys: return fillForm(step);
     case ActStep::Kind::Wait:
     case ActStep::Kind::At: break;
     case ActStep::Kind::Context:

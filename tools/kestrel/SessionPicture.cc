@@ -1,9 +1,11 @@
 #include "tools/kestrel/SessionPicture.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 #include "platform/ui/Bitmap.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Theme.h"
 #include "tools/kestrel/CommandLine.h"
@@ -44,7 +46,18 @@ SessionScreen drawSessionScreen(PluginSession& session, double width, double sca
   auto& all = session.sections();
   for (size_t s = 0; s < all.size(); ++s) {
     if (auto page = all[s].engine->plugin().currentPreview()) {
-      screen.image = ui::renderViewToImage(*page, scale, Color::blackColor());
+      for (auto& section : all)
+        if (!screen.keyboard) screen.keyboard = section.engine->plugin().keyboardView();
+      std::vector<ui::View*> over;
+      if (screen.keyboard) {
+        // Along the bottom of the page as drawn (a picture may be taller than the screen).
+        page->layoutIfNeeded();
+        const ui::Rect bounds = page->bounds();
+        const double height = std::min(screen.keyboard->frame().height(), bounds.height());
+        screen.keyboard->setFrame({0, bounds.height() - height, bounds.width(), height});
+        over.push_back(screen.keyboard.get());
+      }
+      screen.image = ui::renderViewsToImage(*page, over, scale, Color::blackColor());
       screen.root = page;
       screen.page = page;
       screen.pageSection = s;
@@ -75,6 +88,7 @@ void releaseSessionScreen(PluginSession& session, SessionScreen& screen) {
     for (auto& section : session.sections())
       if (auto table = section.engine->plugin().tableView()) table->removeFromSuperview();
   screen.placedRows.clear();
+  screen.keyboard.reset();
   screen.page.reset();
   screen.root.reset();  // the views hold the plug-ins' code; they go before they unload
 }

@@ -6,7 +6,8 @@
 // every section's host first. The file is written atomically (a reader never sees half a
 // picture). touchSessionRow touches a row the way `--tap` does: "SECTION:ROW-ID" names the
 // section; a bare row id means the first section that has such a row. When a touch has
-// opened a detail page, the picture is that page as the host shows it, over black.
+// opened a detail page, the picture is that page as the host shows it, over black, with the
+// host's keyboard along its bottom while a text field of the page has it.
 // Main thread only.
 #pragma once
 
@@ -19,6 +20,10 @@
 #include "platform/ui/Bitmap.h"
 #include "tools/kestrel/LockScreenPicture.h"
 #include "tools/kestrel/PluginSession.h"
+
+namespace kestrel::ui {
+class Keyboard;
+}
 
 namespace kestrel::tool {
 
@@ -39,6 +44,7 @@ struct SessionScreen {
   std::shared_ptr<ui::View> root;
   std::shared_ptr<ui::View> page;  // set when a page covers the screen
   size_t pageSection = 0;          // the section whose host shows the page
+  std::shared_ptr<ui::Keyboard> keyboard;  // drawn over the page while a field has it
   std::vector<LockScreenPicture::PlacedRow> placedRows;
   size_t rowsLeftOut = 0;
   ui::Bitmap image;

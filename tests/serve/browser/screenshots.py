@@ -3,7 +3,7 @@
     KESTREL=build/debug/bin/kestrel python3 tests/serve/browser/screenshots.py OUT-FOLDER
 
 lock.png (the tasks and events sections), page.png (a task's page), search.png (the search
-form with typed text and the keyboard), alarm.png (a sounding alarm's tool bar) and
+form with text typed on its keyboard), alarm.png (a sounding alarm's tool bar) and
 settings.png (the tasks plug-in's calendars pane)."""
 import os
 import sys
@@ -26,8 +26,12 @@ def main(out):
         page.click_target(page.target("bar-button", "Done"))
         page.wait_frame(frame, what=lambda meta: meta["kind"] == "lock")
         open_form(page, "searchTodoClicked:")
+        for key in ("d", "e", "n"):
+            frame = page.frame()
+            page.click_target(page.target("key", key))
+            page.wait_frame(frame)
         frame = page.frame()
-        page.type("dent")
+        page.type("t")
         page.wait_frame(frame)
         time.sleep(1)  # the last keys' frames
         page.driver.save_screenshot(os.path.join(out, "search.png"))

@@ -79,11 +79,18 @@ class ServedPageTest(unittest.TestCase):
     def test_typing_in_the_search_form_finds_a_task(self):
         with ServedPage() as page:
             open_form(page, "searchTodoClicked:")
+            # The host's keyboard stands under the form; its keys and the computer's type alike.
+            for key in ("d", "e", "n", "t", "x", "delete"):
+                frame = page.frame()
+                if key == "n":
+                    page.type(key)
+                else:
+                    page.click_target(page.target("key", key))
+                page.wait_frame(frame)
             frame = page.frame()
-            page.type("dentist")
-            frame = page.wait_frame(frame)
-            page.type("\n")
+            page.click_target(page.target("key", "Done"))
             page.wait_frame(frame, what=lambda meta: any("Call the dentist" in l for l in meta["texts"]))
+            self.assertFalse(page.targets("key"), "the keyboard stayed over the matches")
 
     def test_the_new_task_form_creates_a_device_reminder(self):
         with ServedPage() as page:

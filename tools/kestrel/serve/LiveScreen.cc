@@ -10,6 +10,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/SegmentedControl.h"
@@ -134,6 +135,11 @@ std::string LiveScreen::metaJson(const std::string& identity) const {
   for (const auto& placed : screen_.placedRows)
     if (placed.row) add("row", sections[placed.section].name + ":" + placed.row->uniqueID, placed.frame);
   for (const auto& target : screenTargets(screen_.root)) add(target.kind, target.name, target.frame);
+  if (screen_.keyboard) {
+    const ui::Point origin = screen_.keyboard->frame().origin;
+    for (const auto& target : screenTargets(screen_.keyboard))
+      add(target.kind, target.name, target.frame.offsetBy(origin.x, origin.y));
+  }
   bool keyboard = settings && settings_->typing().has_value();
   for (auto& section : sections)
     keyboard = keyboard || (!settings && section.engine->plugin().currentKeyboard() != nullptr);
@@ -198,15 +204,15 @@ void LiveScreen::redraw() {
   // view is no longer on the screen cannot go on.
   if (touch_) {
     auto target = touch_->target.lock();
-    const bool gone = target && target != screen_.root && !target->isDescendantOfView(screen_.root.get());
+    const bool gone = target && target != screen_.root && !target->isDescendantOfView(screen_.root.get()) &&
+                      !(screen_.keyboard && target->isDescendantOfView(screen_.keyboard.get()));
     if (identity != before || gone) cancelTouch();
   }
   auto encoded = screen_.image.encodePNG();
   if (!encoded) return;
   auto png = std::make_shared<const std::string>(encoded->begin(), encoded->end());
   std::string meta = metaJson(identity);
-  // The same picture with the same description (a keyboard that came up draws nothing) is
-  // no new frame.
+  // The same picture with the same description is no new frame.
   if (lastPng_ && *lastPng_ == *png && meta == lastMeta_) return;
   lastPng_ = png;
   lastMeta_ = meta;
@@ -289,8 +295,17 @@ InputAnswer LiveScreen::touch(const TouchInput& input) {
   return {400, "unknown touch phase"};
 }
 
+std::shared_ptr<ui::View> LiveScreen::hitOnScreen(ui::Point point) const {
+  // The keyboard lies over the page.
+  if (screen_.keyboard && screen_.keyboard->frame().contains(point)) {
+    const ui::Point origin = screen_.keyboard->frame().origin;
+    if (auto key = screen_.keyboard->hitTest({point.x - origin.x, point.y - origin.y})) return key;
+  }
+  return screen_.root->hitTest(point);
+}
+
 InputAnswer LiveScreen::beginTouch(double x, double y) {
-  auto hit = screen_.root->hitTest({x, y});
+  auto hit = hitOnScreen({x, y});
   ActiveTouch active;
   active.startX = x;
   active.startY = y;
@@ -370,26 +385,28 @@ InputAnswer LiveScreen::endTouch(const TouchInput& input) {
 InputAnswer LiveScreen::key(const KeyInput& input) {
   if (released_) return {409, "the screen is closed"};
   if (settingsShown_ && settings_) return settingsKey(input);
-  std::shared_ptr<ui::TextField> field;
+  std::shared_ptr<ui::Keyboard> keyboard;
   HostEngine* engine = nullptr;
   for (auto& section : session_.sections())
-    if (auto shown = section.engine->plugin().currentKeyboard(); shown && !field) {
-      field = shown;
+    if (auto shown = section.engine->plugin().keyboardView(); shown && !keyboard) {
+      keyboard = shown;
       engine = section.engine.get();
     }
+  auto field = keyboard ? keyboard->field() : nullptr;
   if (!field) return {409, "no text field has the keyboard"};
+  // A key pressed on the computer goes through the host's keyboard, as a tap on its key does.
   return guarded([&]() -> InputAnswer {
     InputAnswer answer;
     switch (input.kind) {
       case KeyInput::Kind::Text:
-        if (!field->insertText(input.text)) answer = {422, "the field did not take the text"};
+        if (!keyboard->type(input.text)) answer = {422, "the field did not take the text"};
         break;
       case KeyInput::Kind::Backspace:
-        if (!field->deleteBackward()) answer = {200, "nothing to delete"};
+        if (!keyboard->deleteBackward()) answer = {200, "nothing to delete"};
         break;
       case KeyInput::Kind::Return: {
         auto page = engine->plugin().currentPreview();
-        field->pressReturn();
+        keyboard->pressReturn();
         engine->pumpUntilIdle();
         // Return is the page's Done when the field itself did not end the form.
         if (engine->plugin().currentKeyboard() == field && engine->plugin().currentPreview() == page) {
@@ -411,7 +428,7 @@ InputAnswer LiveScreen::scroll(const ScrollInput& input) {
     return {400, "the scroll is not a number"};
   if (!screen_.page) return {};  // the page scrolls the lock screen and Settings itself
   if (!frameShowsThisScreen(input.frame)) return {409, "the screen changed under the wheel"};
-  auto view = screen_.root->hitTest({input.x, input.y});
+  auto view = hitOnScreen({input.x, input.y});
   for (; view; view = view->superview())
     if (auto table = std::dynamic_pointer_cast<ui::TableView>(view)) {
       const ui::Point offset = table->contentOffset();

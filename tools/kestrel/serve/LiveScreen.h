@@ -18,9 +18,11 @@
 // tool bar). A touch given for a frame of another screen (a page that has just closed)
 // is refused, as is a point outside the screen or not a number; nothing changes then.
 //
-// Keys go to the text field the host's keyboard serves: text is inserted as typed (the
-// field refuses what it cannot take, whole), Backspace deletes, Return is the keyboard's
-// Return and then the page's Done. Wheel scrolls move the table under the point.
+// While a page's text field has the host's keyboard, the keyboard is drawn along the
+// bottom of the page and its keys take touches like any view. Keys pressed on the
+// computer go through that keyboard too: text is inserted as typed (the field refuses
+// what it cannot take, whole), Backspace deletes, Return is the keyboard's Return and
+// then the page's Done. Wheel scrolls move the table under the point.
 //
 // The second screen is Settings (SettingsScreen.h), drawn and touched the same way: a tap
 // (begin and end at one place) touches its row, keys go to the text row being typed.
@@ -120,6 +122,7 @@ class LiveScreen {
   std::string screenIdentity() const;
   std::string metaJson(const std::string& identity) const;
   bool frameShowsThisScreen(uint64_t frame) const;
+  std::shared_ptr<ui::View> hitOnScreen(ui::Point point) const;
   InputAnswer beginTouch(double x, double y);
   InputAnswer endTouch(const TouchInput& input);
   void cancelTouch();

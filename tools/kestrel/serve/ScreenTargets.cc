@@ -3,6 +3,7 @@
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/BarButtonItemView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/Switch.h"
@@ -25,6 +26,10 @@ void collect(const ui::View& view, const ui::View& root, const ui::Rect& sight, 
   }
   if (auto button = dynamic_cast<const ui::Button*>(&view)) {
     out->push_back({"button", button->title(), frame});
+    return;
+  }
+  if (auto key = dynamic_cast<const ui::KeyboardKey*>(&view)) {
+    out->push_back({"key", key->name(), frame});
     return;
   }
   if (dynamic_cast<const ui::Switch*>(&view)) {

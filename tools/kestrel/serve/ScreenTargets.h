@@ -4,7 +4,8 @@
 //
 // Depth first over the visible tree: bar buttons (named by their title, else their action),
 // push buttons (their title), switches, each segment of a segmented control (its title),
-// table rows in sight (their title) and the lock screen's rows (their id). Frames are in
+// table rows in sight (their title), the keyboard's keys (their name: "d", "shift",
+// "delete", "space", "Done"...) and the lock screen's rows (their id). Frames are in
 // the root's coordinates, cut to what is in sight. Main thread only.
 #pragma once
 
@@ -17,7 +18,7 @@
 namespace kestrel::tool::serve {
 
 struct ScreenTarget {
-  std::string kind;  // "bar-button", "button", "switch", "segment", "table-row", "row"
+  std::string kind;  // "bar-button", "button", "switch", "segment", "table-row", "key", "row"
   std::string name;
   ui::Rect frame;
 };
