@@ -363,8 +363,9 @@ std::vector<EventSeries> readEventSeries(const std::vector<std::pair<icalcompone
     auto at = byUid.find(uid);
     if (at != byUid.end()) {
       auto& known = out[at->second].overrides;
+      const auto& occurrence = *component.recurrenceId;  // a binding clang 14 cannot capture
       auto same = std::find_if(known.begin(), known.end(), [&](const EventComponent& c) {
-        return sameTime(*c.recurrenceId, *component.recurrenceId);
+        return sameTime(*c.recurrenceId, occurrence);
       });
       if (same == known.end()) {
         known.push_back(std::move(component));
