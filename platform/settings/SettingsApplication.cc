@@ -65,13 +65,18 @@ std::vector<SettingsPaneEntry> SettingsApplication::panes() {
     probe.setSpecifier(link);
     probe.specifiers();
     if (!probe.plistTitle().empty()) root.title = probe.plistTitle();
+    size_t limit = out.size() + kMaxPanesPerPlugin;
     out.push_back(root);
-    collect(root, 1, out);
+    bool truncated = false;
+    collect(root, 1, limit, out, truncated);
+    if (truncated)
+      KSLog("KS:Settings: %@ links to more than %@ panes; only the first are listed", plugin.name, kMaxPanesPerPlugin);
   }
   return out;
 }
 
-void SettingsApplication::collect(const SettingsPaneEntry& parent, int depth, std::vector<SettingsPaneEntry>& out) {
+void SettingsApplication::collect(const SettingsPaneEntry& parent, int depth, size_t limit,
+                                  std::vector<SettingsPaneEntry>& out, bool& truncated) {
   // A pane in code is walked only when it shows a property list of its own (about panes).
   if (depth > kMaxPaneDepth || (isCodeClass(parent.className) && parent.specifier->stringProperty("key").empty()))
     return;
@@ -89,8 +94,12 @@ void SettingsApplication::collect(const SettingsPaneEntry& parent, int depth, st
     SettingsPaneEntry child{parent.path + "/" + id, link->name, link->stringProperty("detail"), parent.plugin, link};
     bool seen = std::any_of(out.begin(), out.end(), [&](const auto& e) { return e.path == child.path; });
     if (seen) continue;
+    if (out.size() >= limit) {
+      truncated = true;
+      return;
+    }
     out.push_back(child);
-    collect(child, depth + 1, out);
+    collect(child, depth + 1, limit, out, truncated);
   }
 }
 

@@ -44,6 +44,9 @@ class SettingsApplication {
  public:
   static constexpr const char* kRootPaneName = "Settings";
   static constexpr int kMaxPaneDepth = 4;
+  // Links may lead back to lists already listed under other paths; a plug-in's listing stops
+  // at this many panes, so a bundle whose lists link to each other cannot make it explode.
+  static constexpr size_t kMaxPanesPerPlugin = 100;
   static constexpr double kContentWidth = 320;
   static constexpr double kContentHeight = 480;
 
@@ -51,7 +54,8 @@ class SettingsApplication {
   static HostResult<std::unique_ptr<SettingsApplication>> open(const std::vector<std::string>& libraryPaths);
 
   const std::vector<SettingsPlugin>& plugins() const { return plugins_; }
-  // Every pane reachable through property-list panes, root panes first in plug-in order.
+  // Every pane reachable through property-list panes, root panes first in plug-in order
+  // (each plug-in's first kMaxPanesPerPlugin, logged when there are more).
   std::vector<SettingsPaneEntry> panes();
   // The pane at `path` (or whose title is `path`), ready: specifier, bundle and
   // initForContentSize set.
@@ -61,7 +65,9 @@ class SettingsApplication {
 
  private:
   SettingsApplication() = default;
-  void collect(const SettingsPaneEntry& parent, int depth, std::vector<SettingsPaneEntry>& out);
+  // Adds the panes under `parent` until `out` holds `limit`; `truncated` when one was left out.
+  void collect(const SettingsPaneEntry& parent, int depth, size_t limit, std::vector<SettingsPaneEntry>& out,
+               bool& truncated);
   HostResult<Ref<PSListController>> createCodePane(const SettingsPlugin& plugin, const std::string& className);
 
   std::vector<SettingsPlugin> plugins_;

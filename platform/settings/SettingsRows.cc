@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <optional>
 
 namespace kestrel {
@@ -44,8 +45,9 @@ std::string plainText(const PlistValue& value) {
   if (value.type() == PlistValue::Type::Bool) return *value.boolValue() ? "on" : "off";
   if (value.type() == PlistValue::Type::Integer) return std::to_string(*value.integerValue());
   if (value.type() == PlistValue::Type::Real) {
+    // Whole numbers show without a fraction; only those within 64 bits may be cast.
     double d = *value.doubleValue();
-    if (d == static_cast<double>(static_cast<int64_t>(d))) return std::to_string(static_cast<int64_t>(d));
+    if (std::isfinite(d) && std::abs(d) < 9.2e18 && d == std::trunc(d)) return std::to_string(static_cast<int64_t>(d));
     return std::to_string(d);
   }
   if (value.isNone()) return "";
