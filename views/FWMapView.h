@@ -39,6 +39,7 @@
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/View.h"
+#include "views/FWGeocodeReader.h"
 #include "views/FWMapAnnotation.h"
 #include "views/FWMapViewSettings.h"
 
@@ -142,12 +143,7 @@ class FWMapView : public kestrel::ui::View,
   std::shared_ptr<kestrel::ui::BarButtonItem> locationBtn_;
   std::unique_ptr<kestrel::net::URLConnection> addressLookup_;
   std::string lookupResponse_;
-  std::string parsedXPath_;
-  std::string parsedValue_;
-  std::optional<std::string> parsedStatus_;
-  std::optional<std::string> parsedAddress_;
-  std::optional<std::string> parsedLatitude_;
-  std::optional<std::string> parsedLongitude_;
+  FWGeocodeReader reader_;
   std::shared_ptr<FWMapAnnotation> selectedAnnotation_;
   bool waitingForLocale_ = false;
   bool waitingForAnnotations_ = false;
