@@ -21,3 +21,7 @@ void prepareDeviceRoot() {
 }
 
 }  // namespace kestrel::fuzz
+
+// Durability is not what the targets test, and a flush to disk per write would cost most of
+// each run: this definition takes the place of the C library's for the whole process.
+extern "C" int fsync(int) { return 0; }

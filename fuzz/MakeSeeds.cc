@@ -1,8 +1,12 @@
 // Writes the seed corpora into <dir>/plist, <dir>/keyed_archive and <dir>/ics: a few small
 // property lists in both formats, keyed archives of every form the decoder reads (each
 // archive prefixed with the byte 1, which selects the raw-bytes mode of
-// keyed_archive_fuzzer), and a few .ics items.
+// keyed_archive_fuzzer), and a few .ics items. From the plug-ins' settings bundles:
+// <dir>/specifiers holds every specifier list in both formats, and <dir>/options the
+// preference domain each bundle's rows write (every row's key with its default). Then
+// <dir>/geocode: geocoding replies as the service sends them.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "platform/foundation/Files.h"
@@ -73,5 +77,48 @@ int main(int argc, char** argv) {
       "RRULE:FREQ=DAILY;COUNT=5\r\nEXDATE:20261209T090000Z\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:E\r\n"
       "RECURRENCE-ID:20261208T090000Z\r\nSUMMARY:Moved\r\nDTSTART:20261208T100000Z\r\n"
       "DTEND:20261208T101500Z\r\nEND:VEVENT\r\n");
+
+  for (const char* plugin : {"TWPlugin", "TWCalPlugin"}) {
+    PlistValue domain = PlistValue::dict();
+    std::string bundle = std::string(KESTREL_FUZZ_RESOURCES) + "/" + plugin + ".bundle";
+    for (const auto& entry : std::filesystem::directory_iterator(bundle)) {
+      if (entry.path().extension() != ".plist") continue;
+      auto list = PlistValue::fromFile(entry.path().string());
+      if (!list) {
+        std::fprintf(stderr, "fuzz_seeds: cannot read %s\n", entry.path().c_str());
+        ok = false;
+        continue;
+      }
+      std::string name = dir + "/specifiers/" + plugin + "-" + entry.path().stem().string();
+      ok &= write(name + ".xml", list->toBytes(PlistValue::Format::XML));
+      ok &= write(name + ".bplist", list->toBytes(PlistValue::Format::Binary));
+      const PlistValue* items = list->get("items");
+      for (const auto& item : items && items->isArray() ? *items->asArray() : PlistValue::Array{}) {
+        const PlistValue* value = item.get("default");
+        if (std::string key = item.stringForKey("key"); value && !key.empty()) domain.set(key, *value);
+      }
+    }
+    // List options as the settings panes store them, a stray text among the keys included.
+    domain.set("tagsFilters", PlistValue(PlistValue::Array{3, "12", " -7 ", "1;drop"}));
+    domain.set("hideNativeCals", PlistValue(PlistValue::Array{"Home", "Work"}));
+    ok &= write(dir + "/options/" + plugin + ".bplist", domain.toBytes(PlistValue::Format::Binary));
+    ok &= write(dir + "/options/" + plugin + ".xml", domain.toBytes(PlistValue::Format::XML));
+  }
+
+  auto reply = [&](const std::string& name, const std::string& body) {
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GeocodeResponse>\n" + body + "</GeocodeResponse>\n";
+    ok &= write(dir + "/geocode/" + name, Bytes(text.begin(), text.end()));
+  };
+  auto result = [](const std::string& address, const std::string& lat, const std::string& lng) {
+    return " <result>\n  <type>street_address</type>\n  <formatted_address>" + address +
+           "</formatted_address>\n  <geometry>\n   <location>\n    <lat>" + lat + "</lat>\n    <lng>" + lng +
+           "</lng>\n   </location>\n   <location_type>ROOFTOP</location_type>\n  </geometry>\n </result>\n";
+  };
+  reply("one.xml", " <status>OK</status>\n" + result("10 Downing St, London SW1A 2AA, UK", "51.5033635", "-0.1276248"));
+  reply("two.xml", " <status>OK</status>\n" + result("Springfield, IL, USA", "39.7817213", "-89.6501481") +
+                       result("Springfield, MO, USA", "+37.2089572", " -93.2922989 "));
+  reply("off-globe.xml", " <status>OK</status>\n" + result("Nowhere", "91.5", "1e3"));
+  reply("zero.xml", " <status>ZERO_RESULTS</status>\n");
+  reply("escaped.xml", " <status>OK</status>\n" + result("Caf&#233; &amp; Bar <![CDATA[<b>]]>", "0", "0"));
   return ok ? 0 : 1;
 }
