@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -172,6 +173,41 @@ TEST(ServeServer, TheSearchFormShowsTheHostsKeyboardAsRenderDrawsItAndItsKeysTyp
   tapTarget(served, "key", "Done", "Call the dentist");
   EXPECT_FALSE(engine.plugin().currentKeyboard()) << "the keyboard stayed up over the matches";
   EXPECT_FALSE(latestMetaHas(served, "\"kind\":\"key\""));
+}
+
+TEST(ServeServer, TheDeviceRootTakenAwayWhileServingIsToldAndTheHostKeepsRunning) {
+  ServedDevice served;
+  std::vector<std::string> notes;
+  served.screen().setNotes([&](const std::string& text) { notes.push_back(text); });
+  const std::string root = served.device().root();
+  const uint64_t seenEvent = served.board().latestEventNumber();
+  std::filesystem::rename(root, root + ".away");
+  // The plug-ins' next refreshes find no database and no calendar store.
+  RunLoop::main().advanceClockBy(120);
+  served.pumpUntil([] { return false; }, 0.3);
+  served.screen().redraw();
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_NE(notes[0].find("is gone"), std::string::npos) << notes[0];
+  auto update = served.board().waitNewer(served.latestFrame(), seenEvent, 0ms);
+  ASSERT_FALSE(update.events.empty());
+  EXPECT_NE(update.events.back().json.find("is gone"), std::string::npos) << update.events.back().json;
+
+  int status = 0;
+  served.onClient([&] {
+    tap(*served.client(), served.latestFrame(), 100, 30, &status);
+    auto picture = served.client()->Get("/screen.png");
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->status, 200);
+  });
+  EXPECT_LT(status, 500);
+  served.screen().redraw();
+  EXPECT_EQ(notes.size(), 1u) << "told once while it stays away, even when the host's log makes a new folder there";
+
+  std::filesystem::remove_all(root);
+  std::filesystem::rename(root + ".away", root);
+  served.screen().redraw();
+  ASSERT_EQ(notes.size(), 2u);
+  EXPECT_NE(notes[1].find("is back"), std::string::npos) << notes[1];
 }
 
 // Each request is a completion touch that would remove task row 2, but for one fault.

@@ -1,5 +1,7 @@
 #include "tools/kestrel/serve/LiveScreen.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <exception>
 #include <functional>
@@ -7,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/Device.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
@@ -17,6 +20,7 @@
 #include "platform/ui/Switch.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
+#include "tools/kestrel/CommandLine.h"
 #include "tools/kestrel/PagePrint.h"
 #include "tools/kestrel/RowCell.h"
 #include "tools/kestrel/serve/ScreenTargets.h"
@@ -175,8 +179,34 @@ void LiveScreen::scheduleRedraw() {
   });
 }
 
+namespace {
+
+// The folder itself, not its name: the host's log makes a new one in its place when it is gone.
+std::optional<std::pair<dev_t, ino_t>> folderIdentity(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
+  return std::make_pair(info.st_dev, info.st_ino);
+}
+
+}  // namespace
+
+void LiveScreen::watchDeviceRoot() {
+  const std::string root = Device::root();
+  if (!rootIdentity_) rootIdentity_ = folderIdentity(root);
+  const bool gone = !rootIdentity_ || folderIdentity(root) != rootIdentity_;
+  if (gone == rootGone_) return;
+  rootGone_ = gone;
+  const std::string text = gone ? "The device root " + printable(root) +
+                                      " is gone: the screen shows what the plug-ins last read; put it back to go on"
+                                : "The device root " + printable(root) + " is back";
+  board_.post(nlohmann::json{{"type", "message"}, {"text", text}}.dump(-1, ' ', false,
+                                                                       nlohmann::json::error_handler_t::replace));
+  if (notes_) notes_(text);
+}
+
 void LiveScreen::redraw() {
   if (released_) return;
+  watchDeviceRoot();
   const std::string before = screenIdentity();
   try {
     if (settingsShown_ && settings_) {

@@ -27,12 +27,20 @@
 // The second screen is Settings (SettingsScreen.h), drawn and touched the same way: a tap
 // (begin and end at one place) touches its row, keys go to the text row being typed.
 //
+// Each redraw also looks at the device root: when that folder is gone (removed or moved
+// while serving; a new folder of the same name is not it), the page and the notes handler
+// are told once, the host keeps running on what the plug-ins last read, and they are told
+// again when the folder is back.
+//
 // Every answer is a status (HTTP-like: 200, 400, 409, 422) and one line for the page.
 // Main thread only; release() (or destruction) before the plug-ins unload.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -95,6 +103,8 @@ class LiveScreen {
 
   void redraw();
   void scheduleRedraw();
+  // Where lines for the server's own output go (run's change lines); none by default.
+  void setNotes(std::function<void(const std::string&)> notes) { notes_ = std::move(notes); }
   InputAnswer touch(const TouchInput& input);
   InputAnswer key(const KeyInput& input);
   InputAnswer scroll(const ScrollInput& input);
@@ -128,6 +138,7 @@ class LiveScreen {
   void cancelTouch();
   void deliver(ui::View& target, TouchInput::Phase phase, double x, double y);
   void settle();
+  void watchDeviceRoot();
 
   InputAnswer settingsTouch(const TouchInput& input);
   InputAnswer settingsKey(const KeyInput& input);
@@ -144,6 +155,9 @@ class LiveScreen {
   std::optional<ActiveTouch> touch_;
   uint64_t redraws_ = 0;
   bool released_ = false;
+  bool rootGone_ = false;
+  std::optional<std::pair<dev_t, ino_t>> rootIdentity_;  // the root folder first seen
+  std::function<void(const std::string&)> notes_;
   std::shared_ptr<bool> redrawQueued_ = std::make_shared<bool>(false);
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

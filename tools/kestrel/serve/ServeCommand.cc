@@ -81,6 +81,7 @@ class WebScreen : public RunAttachment {
                    printable(listen_.first).c_str());
     std::printf("serving %s\n", server_->url().c_str());
     std::fflush(stdout);
+    screen_->setNotes([&reporter](const std::string& text) { reporter.note(printable(text)); });
     screen_->redraw();
     reporter.setAfterReport([this] { screen_->scheduleRedraw(); });
     soundObserver_ = audio::SoundService::shared().addObserver([this](const audio::SoundRecord& record) {
