@@ -122,8 +122,10 @@ void FWDetailListView::buildPreview() {
     auto up = kestrel::ui::Image::imageWithContentsOfFile(kestrel::Device::path(kFWDetailListViewArrowUpPath));
     auto down = kestrel::ui::Image::imageWithContentsOfFile(kestrel::Device::path(kFWDetailListViewArrowDownPath));
     std::vector<SegmentedControl::Segment> segments;
+    // The images draw in place of the titles; the titles stay as the segments' names for
+    // readers, and show when an image is missing.
     if (up && down) {
-      segments = {{.title = {}, .image = up}, {.title = {}, .image = down}};
+      segments = {{.title = "U", .image = up}, {.title = "D", .image = down}};
     } else {
       segments = {{.title = "U", .image = nullptr}, {.title = "D", .image = nullptr}};
     }

@@ -2,7 +2,9 @@
 // stack, the bar's actions and removing items.
 #include <gtest/gtest.h>
 
+#include "platform/foundation/Files.h"
 #include "platform/ui/BarButtonItemView.h"
+#include "platform/ui/Bitmap.h"
 #include "platform/ui/Transition.h"
 #include "tests/views/DetailListTestSupport.h"
 
@@ -51,6 +53,22 @@ TEST_F(FWDetailListViewNavigation, BarButtonsFollowTheDelegatesAbilities) {
     EXPECT_EQ(buttonTitle(top->rightBarButtonItem()), c.right);
     EXPECT_EQ(view->navControl() != nullptr, c.items > 1);
   }
+}
+
+TEST_F(FWDetailListViewNavigation, TheMailApplicationsArrowsShowOnTheUpDownControlWhenBothArePresent) {
+  const std::string folder = root.root() + "/Applications/MobileMail.app/";
+  ASSERT_TRUE(kestrel::files::createDirectories(folder));
+  kestrel::ui::Bitmap arrow(16, 16);
+  ASSERT_TRUE(arrow.writePNG(folder + "arrowup.png"));
+  auto onlyUp = makeView(items({"a", "b"}))->navControl();
+  ASSERT_TRUE(onlyUp);
+  EXPECT_FALSE(onlyUp->segment(0).image) << "one arrow without the other shows the letters";
+  ASSERT_TRUE(arrow.writePNG(folder + "arrowdown.png"));
+  auto control = makeView(items({"a", "b"}))->navControl();
+  ASSERT_TRUE(control);
+  EXPECT_TRUE(control->segment(0).image && control->segment(1).image);
+  // The letters stay as the segments' names for readers.
+  EXPECT_EQ(control->segment(1).title, "D");
 }
 
 TEST_F(FWDetailListViewNavigation, UpAndDownWalkTheListAndStopAtItsEnds) {
