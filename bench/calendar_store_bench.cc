@@ -4,11 +4,16 @@
 // temporary device root; against `khal list` over the same folders and window.
 //
 //   BM_StoreEventsInWindow  eventsMatchingPredicate on a store that has read the files
-//                           before (the steady state of the plug-in: every query re-lists
-//                           the folders and re-parses only what changed)
+//                           before and does not watch (a one-shot command's second query:
+//                           every file's stamp is taken, only what changed is parsed)
+//   BM_StoreEventsWatched   the same on a watching store, nothing changed (the plug-in's
+//                           steady state: no file is looked at)
+//   BM_StoreEventsOneEdited the same on a watching store after another program rewrote one
+//                           event file (written outside the timing)
 //   BM_StoreEventsFirstRead the same query on a store opened afresh, parsing every file
 //   BM_ReferenceKhalList    `khal -c CONFIG list FROM 7d > /dev/null`, its cache
 //                           database filled by a run before timing, as khal keeps it
+//   BM_ReferenceKhalListCold the same with its cache database removed first
 //
 // The clock's "now" is 2026-12-08T14:30:00Z in Europe/Berlin; the window starts at that local
 // midnight.
@@ -167,6 +172,36 @@ void BM_StoreEventsInWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_StoreEventsInWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_StoreEventsWatched(benchmark::State& state) {
+  Sample* sample = sampleOrSkip(state);
+  if (!sample) return;
+  auto store = CalendarStore::open(CalendarStore::Options{.watchForChanges = true});
+  size_t events = store->eventsMatchingPredicate(sample->predicate()).size();
+  for (auto _ : state) benchmark::DoNotOptimize(store->eventsMatchingPredicate(sample->predicate()));
+  state.counters["occurrences"] = static_cast<double>(events);
+  state.counters["watching"] = store->isWatching() ? 1 : 0;
+}
+BENCHMARK(BM_StoreEventsWatched)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_StoreEventsOneEdited(benchmark::State& state) {
+  Sample* sample = sampleOrSkip(state);
+  if (!sample) return;
+  auto store = CalendarStore::open(CalendarStore::Options{.watchForChanges = true});
+  store->eventsMatchingPredicate(sample->predicate());
+  // A file of the sample rewritten as another program would: the same text, a new file.
+  std::string path;
+  for (const auto& e : fs::directory_iterator(Device::path(std::string(CalendarStore::kEventsFolder) + "/work")))
+    if (e.path().extension() == ".ics") path = e.path().string();
+  std::string text = files::readText(path).value_or("");
+  for (auto _ : state) {
+    state.PauseTiming();
+    files::writeFileAtomically(path, text);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(store->eventsMatchingPredicate(sample->predicate()));
+  }
+}
+BENCHMARK(BM_StoreEventsOneEdited)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_StoreEventsFirstRead(benchmark::State& state) {
   Sample* sample = sampleOrSkip(state);
   if (!sample) return;
@@ -193,6 +228,14 @@ void BM_ReferenceKhalList(benchmark::State& state) {
   for (auto _ : state) run(sample->khalList(), "/dev/null");
 }
 BENCHMARK(BM_ReferenceKhalList)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void peerList(benchmark::State& state, const char* program, const std::vector<std::string>& args,
+              const std::string& cache, bool cold);
+
+void BM_ReferenceKhalListCold(benchmark::State& state) {
+  if (Sample* sample = sampleOrSkip(state)) peerList(state, kKhal, sample->khalList(), sample->root() + "/khal.db", true);
+}
+BENCHMARK(BM_ReferenceKhalListCold)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // A user's own vdir roots, written the way vdirsyncer lays them out: one folder per
 // collection with `displayname` and `color`, one item per `.ics` file named after its UID.
@@ -519,6 +562,12 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.printRatio("events in a 7-day window", "BM_StoreEventsInWindow", "BM_ReferenceKhalList");
   reporter.printRatio("events in a 7-day window, files read afresh", "BM_StoreEventsFirstRead", "BM_ReferenceKhalList");
+  reporter.printRatio("events in a 7-day window, watching, nothing changed", "BM_StoreEventsWatched",
+                      "BM_ReferenceKhalList");
+  reporter.printRatio("events in a 7-day window, watching, one file rewritten", "BM_StoreEventsOneEdited",
+                      "BM_ReferenceKhalList");
+  reporter.printRatio("events in a 7-day window, files read afresh, over khal cold", "BM_StoreEventsFirstRead",
+                      "BM_ReferenceKhalListCold");
   reporter.printRatio("user vdir, files read afresh, over khal cold", "BM_UserVdirFirstRead",
                       "BM_ReferenceKhalListUserVdirCold", "us");
   reporter.printRatio("user vdir, files read afresh, over khal with its cache", "BM_UserVdirFirstRead",

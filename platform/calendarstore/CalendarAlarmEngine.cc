@@ -42,8 +42,9 @@ std::shared_ptr<CalendarStore> CalendarAlarmEngine::store() {
     std::lock_guard lock(mutex_);
     if (store_ && storeRoot_ == root) return store_;
   }
-  // Opened outside the lock: it reads the store's folders.
-  auto opened = CalendarStore::open({.watchForChanges = false});
+  // Outside the lock: opening reads the store's folders. A plug-in's watching store is shared,
+  // so a plan reads only what changed since anyone last looked.
+  auto opened = CalendarStore::openShared();
   std::lock_guard lock(mutex_);
   if (!running_) return opened;
   if (!store_ || storeRoot_ != root) {

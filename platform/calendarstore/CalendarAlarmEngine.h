@@ -14,8 +14,9 @@
 // One engine per process (shared()). Thread-safe; posts happen on the thread pumping the
 // main run loop. stop() cancels the timer and the observer.
 //
-// The engine keeps one store of the device root while it runs (opened again when the root
-// changes), so a plan reads again only the files that changed since the last one.
+// The engine keeps one watching store of the device root while it runs (opened again when the
+// root changes), the one the plug-ins use when theirs is open (CalendarStore::openShared), so a
+// plan looks again only at the files that changed since the last look.
 #pragma once
 
 #include <cstdint>

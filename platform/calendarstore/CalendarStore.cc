@@ -15,6 +15,7 @@
 #include <unordered_set>
 
 #include "platform/calendarstore/internal/EventFileCache.h"
+#include "platform/calendarstore/internal/FolderListing.h"
 #include "platform/calendarstore/internal/FolderWatcher.h"
 #include "platform/calendarstore/internal/Identifiers.h"
 #include "platform/calendarstore/internal/ItemFile.h"
@@ -51,7 +52,6 @@ struct CalendarStore::Caches {
   std::set<std::string> reportedFolders;           // unreadable list folders already logged
   std::set<std::string> reportedTorn;              // files seen half-written, already logged
   std::vector<internal::FolderProblem> reportedProblems[2];  // by entity type
-  Snapshot lastAnnounced;
 };
 
 struct CalendarStore::Located {
@@ -177,6 +177,10 @@ bool validate(Reminder& r, std::string* why) {
 }
 
 // A file name for a new item in `folder` that is not taken: the UID's, as sync tools name them.
+// Stores opened with watching, which openShared() hands out again.
+std::mutex registryMutex;
+std::vector<WeakRef<CalendarStore>> registry;  // guarded by registryMutex
+
 std::string freeItemPath(const std::string& localFolder, const std::string& preferredStem) {
   std::string stem = internal::isSafeFileStem(preferredStem) ? preferredStem : internal::makeUUIDString();
   std::string path = localFolder + "/" + stem + ".ics";
@@ -202,30 +206,97 @@ Ref<CalendarStore> CalendarStore::open(Options options) {
       watched.push_back(root.localPath);
     }
   }
-  {
-    std::lock_guard lock(store->mutex_);
-    store->caches_->lastAnnounced = store->snapshotLocked();
-  }
+  // The watches come first: what the first look below misses, they report.
+  std::unique_ptr<internal::FolderWatcher> watcher;
   if (options.watchForChanges) {
     WeakRef<CalendarStore> weak = store;
-    store->watcher_ = std::make_unique<internal::FolderWatcher>(
-        watched, [weak] {
-          RunLoop::main().deferredInvoke([weak] {
-            if (auto self = weak.lock()) self->checkForChanges();
-          });
-        });
+    watcher = std::make_unique<internal::FolderWatcher>(watched, [weak] {
+      RunLoop::main().deferredInvoke([weak] {
+        if (auto self = weak.lock()) self->checkForChanges();
+      });
+    });
+  }
+  {
+    std::lock_guard lock(store->mutex_);
+    store->watcher_ = std::move(watcher);
+    store->syncFoldersLocked(std::nullopt);
+    store->lastAnnounced_ = store->foldersVersionLocked();
+  }
+  if (store->isWatching()) {
+    std::lock_guard lock(registryMutex);
+    std::erase_if(registry, [](const WeakRef<CalendarStore>& kept) { return kept.expired(); });
+    registry.push_back(store);
   }
   return store;
+}
+
+Ref<CalendarStore> CalendarStore::openShared() {
+  auto reminderRoots = CalendarFolders::rootsFor(EntityType::Reminder);
+  auto eventRoots = CalendarFolders::rootsFor(EntityType::Event);
+  {
+    std::lock_guard lock(registryMutex);
+    for (const auto& kept : registry) {
+      auto store = kept.lock();
+      if (store && store->reminderRoots_ == reminderRoots && store->eventRoots_ == eventRoots) return store;
+    }
+  }
+  return open(Options{});
 }
 
 CalendarStore::CalendarStore(Passkey, Options options)
     : options_(options),
       caches_(std::make_unique<Caches>()),
-      eventFiles_(std::make_unique<internal::EventFileCache>()) {}
+      eventFiles_(std::make_unique<internal::EventFileCache>()),
+      reminderFolders_(std::make_unique<internal::FolderListing>(EntityType::Reminder)),
+      eventFolders_(std::make_unique<internal::FolderListing>(EntityType::Event)) {}
 
 CalendarStore::~CalendarStore() { watcher_.reset(); }
 
-bool CalendarStore::isWatching() const { return watcher_ && watcher_->isWatching(); }
+bool CalendarStore::isWatching() const {
+  std::lock_guard lock(mutex_);
+  return watcher_ && watcher_->isWatching();
+}
+
+CalendarStore::Activity CalendarStore::activity() const {
+  std::lock_guard lock(mutex_);
+  return {reminderFolders_->itemsExamined() + eventFolders_->itemsExamined(), itemsRead_};
+}
+
+internal::FolderListing& CalendarStore::foldersLocked(EntityType type) {
+  return type == EntityType::Reminder ? *reminderFolders_ : *eventFolders_;
+}
+
+uint64_t CalendarStore::foldersVersionLocked() const { return reminderFolders_->version() + eventFolders_->version(); }
+
+void CalendarStore::syncFoldersLocked(std::optional<EntityType> only) {
+  const EntityType both[] = {EntityType::Reminder, EntityType::Event};
+  if (!watcher_ || !watcher_->isWatching()) {
+    for (EntityType type : both)
+      if (!only || *only == type)
+        for (const auto& root : roots(type)) foldersLocked(type).refreshRoot(root);
+    return;
+  }
+  // What the watcher names is taken once, so it is applied to both kinds now.
+  internal::FolderChanges changes = watcher_->takeChanges();
+  for (EntityType type : both) {
+    internal::FolderListing& folders = foldersLocked(type);
+    std::set<std::string> refreshed;
+    for (const auto& root : roots(type)) {
+      if (changes.everything || changes.roots.count(root.localPath) || !folders.knowsRoot(root.localPath)) {
+        folders.refreshRoot(root);
+        refreshed.insert(root.localPath);
+      }
+    }
+    for (const auto& [folder, name] : changes.items) {
+      if (folders.refreshItem(folder, name)) continue;
+      // A collection not seen yet (its root's notice is on its way): look at its root now.
+      std::string parent = files::deletingLastPathComponent(folder);
+      for (const auto& root : roots(type))
+        if (root.localPath == parent && refreshed.insert(parent).second) folders.refreshRoot(root);
+    }
+    folders.refreshLinkedItems();
+  }
+}
 
 const std::vector<CalendarRoot>& CalendarStore::roots(EntityType type) const {
   return type == EntityType::Reminder ? reminderRoots_ : eventRoots_;
@@ -263,13 +334,17 @@ std::vector<Calendar> CalendarStore::calendarsLocked(EntityType type) {
   std::vector<Calendar> out;
   std::vector<internal::FolderProblem> problems;
   std::unordered_set<std::string> taken;
+  internal::FolderListing& folders = foldersLocked(type);
   for (const CalendarRoot& root : roots(type)) {
-    for (auto& folder : internal::listCollections(root, type, &problems)) {
+    const auto& rootProblems = folders.problems(root.localPath);
+    problems.insert(problems.end(), rootProblems.begin(), rootProblems.end());
+    for (const internal::CollectionListing* listing : folders.collections(root.localPath)) {
+      CollectionFolder folder = listing->folder;
       if (!taken.insert(folder.identifier).second) {
         folder.identifier = identifierInRoot(folder.identifier, root);
         taken.insert(folder.identifier);
       }
-      auto stamps = internal::metadataStamps(folder);
+      const auto& stamps = listing->metadata;
       auto it = caches_->calendars.find(folder.localPath);
       if (it == caches_->calendars.end() || it->second.stamps != stamps || it->second.calendar.entityType != type ||
           it->second.calendar.calendarIdentifier != folder.identifier) {
@@ -297,6 +372,7 @@ std::optional<Calendar> CalendarStore::calendarLocked(const std::string& identif
 
 std::vector<Calendar> CalendarStore::calendarsForEntityType(EntityType type) {
   std::lock_guard lock(mutex_);
+  syncFoldersLocked(type);
   return calendarsLocked(type);
 }
 
@@ -308,6 +384,7 @@ std::vector<Calendar> CalendarStore::readWriteCalendarsForEntityType(EntityType 
 
 std::optional<Calendar> CalendarStore::calendarWithIdentifier(const std::string& identifier) {
   std::lock_guard lock(mutex_);
+  syncFoldersLocked(std::nullopt);
   if (auto c = calendarLocked(identifier, EntityType::Reminder)) return c;
   return calendarLocked(identifier, EntityType::Event);
 }
@@ -326,6 +403,7 @@ std::optional<Calendar> CalendarStore::defaultCalendarForNewReminders() {
 
 bool CalendarStore::setDefaultCalendarForNewReminders(const Calendar& calendar, std::string* error) {
   std::lock_guard lock(mutex_);
+  syncFoldersLocked(EntityType::Reminder);
   auto found = calendarLocked(calendar.calendarIdentifier, EntityType::Reminder);
   std::string why;
   if (!found || !found->allowsModifications)
@@ -343,6 +421,7 @@ std::optional<Calendar> CalendarStore::createCalendar(const CalendarAttributes& 
   std::optional<Calendar> made;
   {
     std::lock_guard lock(mutex_);
+    syncFoldersLocked(std::nullopt);
     std::string id = attributes.identifier.empty() ? internal::makeUUIDString() : attributes.identifier;
     const CalendarRoot& where = roots(attributes.entityType).front();
     std::string root = where.localPath;
@@ -372,8 +451,10 @@ std::optional<Calendar> CalendarStore::createCalendar(const CalendarAttributes& 
         std::filesystem::remove_all(building, ec);
         why = "cannot create the folder for " + id;
       } else {
+        foldersLocked(attributes.entityType).refreshRoot(where);
         made = calendarLocked(id, attributes.entityType);
-        caches_->lastAnnounced = snapshotLocked();
+        syncFoldersLocked(std::nullopt);
+        lastAnnounced_ = foldersVersionLocked();
       }
     }
   }
@@ -429,6 +510,7 @@ const std::vector<Reminder>& CalendarStore::remindersInFileLocked(const ItemFile
   std::string problem;
   bool beingWritten = false;
   auto file = ItemFile::load(entry.localPath, &problem, &beingWritten);
+  ++itemsRead_;
   if (beingWritten) {
     // Keep what it held before (read again next time) rather than show half of it.
     if (caches_->reportedTorn.insert(entry.localPath).second) KSLog("KS:CalendarStore: %@: %@", devicePath, problem);
@@ -464,18 +546,17 @@ bool CalendarStore::visitRemindersLocked(const std::function<bool(const Reminder
   seen.reserve(caches_->files.size());
   live.reserve(caches_->files.size());
   for (const Calendar& calendar : calendarsLocked(EntityType::Reminder)) {
-    CollectionFolder folder{calendar.calendarIdentifier, localPathOf(calendar.folderPath), calendar.folderPath,
-                            EntityType::Reminder};
-    bool readable = true;
-    auto entries = internal::listItemFiles(folder, &readable);
-    if (!readable) {
-      if (caches_->reportedFolders.insert(folder.localPath).second)
+    std::string localFolder = localPathOf(calendar.folderPath);
+    const internal::CollectionListing* listing = reminderFolders_->collection(localFolder);
+    if (!listing) continue;
+    if (!listing->readable) {
+      if (caches_->reportedFolders.insert(localFolder).second)
         KSLog("KS:CalendarStore: %@: cannot read the reminder list folder: %s", calendar.folderPath,
-              std::strerror(errno));
+              std::strerror(listing->error));
     } else {
-      caches_->reportedFolders.erase(folder.localPath);
+      caches_->reportedFolders.erase(localFolder);
     }
-    for (const auto& entry : entries) {
+    for (const auto& entry : listing->items) {
       live.insert(entry.localPath);
       for (const Reminder& r : remindersInFileLocked(entry, calendar)) {
         auto [at, inserted] = seen.emplace(r.calendarItemIdentifier, r.filePath);
@@ -496,6 +577,7 @@ bool CalendarStore::visitRemindersLocked(const std::function<bool(const Reminder
 
 std::vector<Reminder> CalendarStore::remindersMatchingPredicate(const ReminderPredicate& predicate) {
   std::lock_guard lock(mutex_);
+  syncFoldersLocked(EntityType::Reminder);
   std::vector<Reminder> out;
   visitRemindersLocked([&](const Reminder& r) {
     if (predicate.matches(r)) out.push_back(r);
@@ -544,6 +626,7 @@ std::optional<CalendarStore::Located> CalendarStore::locateLocked(const std::str
 
 std::optional<Reminder> CalendarStore::reminderWithUUID(const std::string& uuid) {
   std::lock_guard lock(mutex_);
+  syncFoldersLocked(EntityType::Reminder);
   auto found = locateLocked(uuid);
   if (!found) return std::nullopt;
   return found->reminder;
@@ -552,6 +635,7 @@ std::optional<Reminder> CalendarStore::reminderWithUUID(const std::string& uuid)
 // ---- Writes
 
 bool CalendarStore::saveLocked(Reminder& reminder, std::string* why, bool* wrote) {
+  syncFoldersLocked(EntityType::Reminder);
   Reminder wanted = reminder;
   if (!validate(wanted, why)) return false;
   auto target = calendarLocked(wanted.calendarIdentifier, EntityType::Reminder);
@@ -664,7 +748,8 @@ bool CalendarStore::saveLocked(Reminder& reminder, std::string* why, bool* wrote
     }
   }
   if (auto saved = locateLocked(uuid)) reminder = saved->reminder;
-  caches_->lastAnnounced = snapshotLocked();
+  syncFoldersLocked(std::nullopt);
+  lastAnnounced_ = foldersVersionLocked();
   *wrote = true;
   return true;
 }
@@ -686,6 +771,7 @@ bool CalendarStore::saveReminder(Reminder& reminder, std::string* error) {
 }
 
 bool CalendarStore::removeLocked(const Reminder& reminder, std::string* why) {
+  syncFoldersLocked(EntityType::Reminder);
   auto at = locateLocked(reminder.calendarItemIdentifier);
   if (!at) {
     *why = "the reminder is not in the store";
@@ -717,7 +803,8 @@ bool CalendarStore::removeLocked(const Reminder& reminder, std::string* why) {
     return false;
   }
   forgetFileLocked(at->localPath);
-  caches_->lastAnnounced = snapshotLocked();
+  syncFoldersLocked(std::nullopt);
+  lastAnnounced_ = foldersVersionLocked();
   return true;
 }
 
@@ -737,38 +824,24 @@ bool CalendarStore::removeReminder(const Reminder& reminder, std::string* error)
   return true;
 }
 
-void CalendarStore::forgetFileLocked(const std::string& localPath) { caches_->files.erase(localPath); }
+void CalendarStore::forgetFileLocked(const std::string& localPath) {
+  caches_->files.erase(localPath);
+  // This store's own write: seen at once, whether or not anyone watches.
+  std::string folder = files::deletingLastPathComponent(localPath);
+  std::string name = files::lastPathComponent(localPath);
+  reminderFolders_->refreshItem(folder, name);
+}
 
 // ---- Changes
-
-CalendarStore::Snapshot CalendarStore::snapshotLocked() const {
-  Snapshot snapshot;
-  for (EntityType type : {EntityType::Reminder, EntityType::Event}) {
-    for (const auto& root : roots(type)) {
-      for (const auto& folder : internal::listCollections(root, type)) {
-        // The folder's own times change with every temporary file; only its identity counts.
-        FileStamp identity;
-        if (auto stamp = FileStamp::of(folder.localPath)) {
-          identity.device = stamp->device;
-          identity.inode = stamp->inode;
-        }
-        snapshot.emplace_back(folder.localPath, identity);
-        for (auto& [name, stamp] : internal::metadataStamps(folder))
-          snapshot.emplace_back(folder.localPath + "/" + name, stamp);
-        for (auto& entry : internal::listItemFiles(folder)) snapshot.emplace_back(entry.localPath, entry.stamp);
-      }
-    }
-  }
-  return snapshot;
-}
 
 bool CalendarStore::checkForChanges() {
   bool changed;
   {
     std::lock_guard lock(mutex_);
-    Snapshot now = snapshotLocked();
-    changed = now != caches_->lastAnnounced;
-    if (changed) caches_->lastAnnounced = std::move(now);
+    syncFoldersLocked(std::nullopt);
+    uint64_t now = foldersVersionLocked();
+    changed = now != lastAnnounced_;
+    lastAnnounced_ = now;
   }
   if (changed) postChangedNotification();
   return changed;

@@ -7,9 +7,12 @@
 // and one .ics file per item (see internal/StoreFolders.h for the metadata files). Items and
 // calendars name their files by device path under the device root, by local path elsewhere.
 // A collection added to or removed from a root appears or goes with the next change notice;
-// a root, collection or file that cannot be read is logged once and the rest still shows. Every query reads the folders as
+// a root, collection or file that cannot be read is logged once and the rest still shows. Every query sees the folders as
 // they are now, re-parsing only the files that changed since they were last read, so edits
-// by other programs are always seen. Damaged input never stops a list from loading: a file
+// by other programs are always seen: while the store watches its folders, a query looks
+// again at only the files the watcher named since the last one (a whole root when a
+// collection came or went, when notices were lost, or when a watch could not be added);
+// without watching, it looks at every file's stamp. Damaged input never stops a list from loading: a file
 // that cannot be parsed, or content within it, is skipped with a "KS:CalendarStore: " log
 // line naming the file.
 //
@@ -37,6 +40,7 @@
 // serialised by an internal lock. Notifications are posted outside the lock.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -56,6 +60,7 @@ namespace kestrel {
 
 namespace internal {
 class FolderWatcher;
+class FolderListing;
 struct FolderProblem;
 struct FileStamp;
 struct CollectionFolder;
@@ -95,6 +100,10 @@ class CalendarStore : public std::enable_shared_from_this<CalendarStore> {
   // own folders when they are used and missing; a user's folders are never created).
   static Ref<CalendarStore> open(Options options);
   static Ref<CalendarStore> open() { return open(Options{}); }
+  // A watching store over the folders CalendarFolders names now: one already open in this
+  // process over the same folders (a plug-in's), else a new one. Sharing it means each change
+  // is read once, whoever asks.
+  static Ref<CalendarStore> openShared();
 
   CalendarStore(Passkey, Options options);
   ~CalendarStore();
@@ -155,10 +164,18 @@ class CalendarStore : public std::enable_shared_from_this<CalendarStore> {
 
   std::string description() const;
 
+  // What the store has done with its files so far: item files whose stamp it took, and item
+  // files it read and parsed (for tests and benchmarks).
+  struct Activity {
+    uint64_t itemsExamined = 0;
+    uint64_t itemsRead = 0;
+  };
+  Activity activity() const;
+
  private:
+  friend struct CalendarStoreTestAccess;
   struct Caches;
   struct Located;
-  using Snapshot = std::vector<std::pair<std::string, internal::FileStamp>>;
 
   std::vector<Calendar> calendarsLocked(EntityType type);
   std::optional<Calendar> calendarLocked(const std::string& identifier, EntityType type);
@@ -174,7 +191,10 @@ class CalendarStore : public std::enable_shared_from_this<CalendarStore> {
   void visitEventSeriesLocked(
       const EventPredicate& predicate,
       const std::function<void(const Calendar&, const std::string&, internal::EventSeries&)>& visit);
-  Snapshot snapshotLocked() const;
+  // Brings what the store knows of its folders up to date: of one kind, or (none) of both.
+  void syncFoldersLocked(std::optional<EntityType> only);
+  internal::FolderListing& foldersLocked(EntityType type);
+  uint64_t foldersVersionLocked() const;
   void forgetFileLocked(const std::string& localPath);
   void didWriteLocked();
   void postChangedNotification();
@@ -191,7 +211,10 @@ class CalendarStore : public std::enable_shared_from_this<CalendarStore> {
   mutable std::mutex mutex_;
   std::unique_ptr<Caches> caches_;  // guarded by mutex_
   std::unique_ptr<internal::EventFileCache> eventFiles_;  // guarded by mutex_
-  std::unique_ptr<internal::FolderWatcher> watcher_;
+  std::unique_ptr<internal::FolderListing> reminderFolders_, eventFolders_;  // guarded by mutex_
+  uint64_t lastAnnounced_ = 0;  // guarded by mutex_: the folders' version last announced
+  uint64_t itemsRead_ = 0;      // guarded by mutex_
+  std::unique_ptr<internal::FolderWatcher> watcher_;  // set once by open(), under mutex_
 };
 
 }  // namespace kestrel

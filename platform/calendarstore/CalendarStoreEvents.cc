@@ -1,5 +1,4 @@
 // CalendarStore: the event queries (see CalendarStore.h and Event.h).
-#include <dirent.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -9,6 +8,7 @@
 
 #include "platform/calendarstore/CalendarStore.h"
 #include "platform/calendarstore/internal/EventFileCache.h"
+#include "platform/calendarstore/internal/FolderListing.h"
 #include "platform/calendarstore/internal/ItemFile.h"
 #include "platform/calendarstore/internal/OccurrenceExpander.h"
 #include "platform/calendarstore/internal/StoreFolders.h"
@@ -157,18 +157,19 @@ void CalendarStore::visitEventSeriesLocked(
       skippedCalendars.insert(localPathOf(calendar.folderPath) + "/");
       continue;
     }
-    internal::CollectionFolder folder{calendar.calendarIdentifier, localPathOf(calendar.folderPath),
-                                      calendar.folderPath, EntityType::Event};
-    if (DIR* dir = ::opendir(folder.localPath.c_str())) {
-      ::closedir(dir);
-      cache.reportedFolders.erase(folder.localPath);
+    std::string localFolder = localPathOf(calendar.folderPath);
+    const internal::CollectionListing* listing = eventFolders_->collection(localFolder);
+    if (!listing) continue;
+    if (listing->readable) {
+      cache.reportedFolders.erase(localFolder);
     } else {
-      if (cache.reportedFolders.insert(folder.localPath).second)
-        KSLog("KS:CalendarStore: %@: cannot read the calendar folder: %s", calendar.folderPath, std::strerror(errno));
+      if (cache.reportedFolders.insert(localFolder).second)
+        KSLog("KS:CalendarStore: %@: cannot read the calendar folder: %s", calendar.folderPath,
+              std::strerror(listing->error));
       continue;
     }
     std::set<std::string> seen;
-    for (const auto& entry : internal::listItemFiles(folder)) {
+    for (const auto& entry : listing->items) {
       live.insert(entry.localPath);
       std::string devicePath = calendar.folderPath + "/" + entry.name;
       auto it = cache.files.find(entry.localPath);
@@ -178,6 +179,7 @@ void CalendarStore::visitEventSeriesLocked(
         std::string problem;
         bool beingWritten = false;
         auto file = internal::ItemFile::load(entry.localPath, &problem, &beingWritten);
+        ++itemsRead_;
         if (beingWritten) {
           // What it held before stays (read again next time); half of it is never shown.
           if (cache.reportedTorn.insert(entry.localPath).second) KSLog("KS:CalendarStore: %@: %@", devicePath, problem);
@@ -222,6 +224,7 @@ std::vector<Event> CalendarStore::eventsMatchingPredicate(const EventPredicate& 
   std::vector<Event> out;
   if (predicate.endDate.isEarlierThanDate(predicate.startDate)) return out;
   std::lock_guard lock(mutex_);
+  syncFoldersLocked(EntityType::Event);
   TimeZone system = TimeZone::systemTimeZone();
   visitEventSeriesLocked(predicate, [&](const Calendar& calendar, const std::string& devicePath, EventSeries& series) {
     std::string problem;
@@ -248,6 +251,7 @@ std::optional<Event> CalendarStore::eventWithIdentifier(const std::string& ident
   if (!uid || uid->empty()) return std::nullopt;
 
   std::lock_guard lock(mutex_);
+  syncFoldersLocked(EntityType::Event);
   TimeZone system = TimeZone::systemTimeZone();
   std::optional<Date> recurrenceId;
   if (second != std::string::npos) {

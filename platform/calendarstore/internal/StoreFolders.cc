@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <strings.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <unistd.h>
@@ -34,6 +35,7 @@ struct DirEntry {
   std::string name;
   std::string path;
   struct stat st;
+  bool isLink;
 };
 
 // Entries that cannot be examined (a dangling link, a link loop) go to *unusable with errno.
@@ -46,7 +48,11 @@ std::vector<DirEntry> listFolder(const std::string& localPath, bool* readable = 
   while (struct dirent* e = ::readdir(dir)) {
     std::string name = e->d_name;
     if (name.empty() || name[0] == '.') continue;
-    DirEntry entry{name, localPath + "/" + name, {}};
+    DirEntry entry{name, localPath + "/" + name, {}, e->d_type == DT_LNK};
+    if (e->d_type == DT_UNKNOWN) {
+      struct stat own;
+      entry.isLink = ::fstatat(::dirfd(dir), e->d_name, &own, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(own.st_mode);
+    }
     // Relative to the open folder: the kernel walks one name, not the whole path, per file.
     if (::fstatat(::dirfd(dir), e->d_name, &entry.st, 0) != 0) {
       if (unusable && errno != ENOENT) unusable->emplace_back(name, errno);
@@ -123,6 +129,26 @@ std::vector<CollectionFolder> listCollections(const CalendarRoot& root, EntityTy
   return out;
 }
 
+bool isMetadataFileName(std::string_view name) {
+  for (const char* known :
+       {kDisplayNameFile, kColorFile, kReadOnlyFile, kReadOnlyFileDashed, kTypeFile, kSourceFile, kOwnerFile})
+    if (name == known) return true;
+  return false;
+}
+
+bool isItemFileName(std::string_view name) {
+  return name.size() > 4 && name[0] != '.' && strncasecmp(name.data() + name.size() - 4, ".ics", 4) == 0;
+}
+
+std::optional<ItemFileEntry> itemFileEntry(const std::string& localFolder, const std::string& name) {
+  if (!isItemFileName(name)) return std::nullopt;
+  std::string path = localFolder + "/" + name;
+  struct stat st, link;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  bool isLink = ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+  return ItemFileEntry{name, path, stampOf(st), isLink};
+}
+
 std::vector<std::pair<std::string, FileStamp>> metadataStamps(const CollectionFolder& folder) {
   std::vector<std::pair<std::string, FileStamp>> out;
   for (const char* name :
@@ -188,9 +214,8 @@ bool writeCalendarMetadata(const std::string& localFolder, const Calendar& c) {
 std::vector<ItemFileEntry> listItemFiles(const CollectionFolder& folder, bool* readable) {
   std::vector<ItemFileEntry> out;
   for (const auto& e : listFolder(folder.localPath, readable)) {
-    if (!S_ISREG(e.st.st_mode) || e.name.size() <= 4 || strcasecmp(e.name.c_str() + e.name.size() - 4, ".ics") != 0)
-      continue;
-    out.push_back({e.name, e.path, stampOf(e.st)});
+    if (!S_ISREG(e.st.st_mode) || !isItemFileName(e.name)) continue;
+    out.push_back({e.name, e.path, stampOf(e.st), e.isLink});
   }
   return out;
 }

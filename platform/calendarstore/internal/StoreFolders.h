@@ -69,10 +69,19 @@ struct ItemFileEntry {
   std::string name;
   std::string localPath;
   FileStamp stamp;
+  // A symbolic link (or a name whose kind the folder did not say): its target may change
+  // without any notice in this folder.
+  bool isLink = false;
 };
 // The item files of a collection, ordered by name. *readable (when given) says whether the
 // folder could be opened, with errno set when it could not.
 std::vector<ItemFileEntry> listItemFiles(const CollectionFolder& folder, bool* readable = nullptr);
+// One item file as it is now; none when `name` is not an item file's or nothing usable is there.
+std::optional<ItemFileEntry> itemFileEntry(const std::string& localFolder, const std::string& name);
+// Names the store reads in a collection folder: its metadata files, and item files ("*.ics",
+// not hidden).
+bool isMetadataFileName(std::string_view name);
+bool isItemFileName(std::string_view name);
 // Whether this process may create and replace files in the folder.
 bool isWritableFolder(const std::string& localPath);
 
