@@ -235,7 +235,7 @@ void peerList(benchmark::State& state, const char* program, const std::vector<st
 void BM_ReferenceKhalListCold(benchmark::State& state) {
   if (Sample* sample = sampleOrSkip(state)) peerList(state, kKhal, sample->khalList(), sample->root() + "/khal.db", true);
 }
-BENCHMARK(BM_ReferenceKhalListCold)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ReferenceKhalListCold)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // A user's own vdir roots, written the way vdirsyncer lays them out: one folder per
 // collection with `displayname` and `color`, one item per `.ics` file named after its UID.
