@@ -71,12 +71,16 @@ class Walker {
     return walk(tree, tree.root, page, 0, leafDepth, FWDBRowRange{true, 0, true, 0}, leafOf(rootType));
   }
 
+  // The header's count alone may claim four billion pages: a chain of trunks that comes
+  // round again, or lists more pages than the database has, is damaged.
   bool walkFreelist() {
     uint32_t trunk = freelistTrunk_;
     uint64_t seen = 0;
+    std::unordered_set<uint32_t> trunks;
     std::vector<unsigned char> page;
     while (trunk != 0) {
-      if (++seen > freelistCount_ || !load(trunk, page)) return false;
+      if (++seen > freelistCount_ || seen > pageCount_ || !trunks.insert(trunk).second || !load(trunk, page))
+        return false;
       accounted_.insert(trunk);
       const uint32_t leaves = get32(&page[4]);
       if (leaves > usable_ / 4 - 2) return false;
