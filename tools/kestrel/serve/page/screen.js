@@ -12,6 +12,7 @@
   const panes = document.getElementById("panes");
   const paneBack = document.getElementById("pane-back");
   const typing = document.getElementById("typing");
+  const notify = document.getElementById("notify");
   // What tests and people can look at: the frame shown, its description, the sounds heard.
   const state = window.kestrel = { frame: 0, meta: null, sounds: [], vibrations: 0, messages: [] };
 
@@ -94,7 +95,26 @@
   showSettings.addEventListener("click", () => send("/screen", { screen: "settings" }));
   paneBack.addEventListener("click", () => send("/screen", { screen: "settings", back: true }));
 
+  // With the user's leave, an alarm also raises a notification (one at a time: a repeat
+  // replaces it), so it is seen from another tab or window.
+  const canNotify = "Notification" in window;
+  function offerNotifications() {
+    notify.hidden = !canNotify || Notification.permission !== "default";
+  }
+  notify.addEventListener("click", () => Notification.requestPermission().then(offerNotifications));
+  offerNotifications();
+  function notifyAlarm(event) {
+    if (!canNotify || Notification.permission !== "granted" || !/^alarm/.test(event.why || "")) return;
+    try {
+      const shown = new Notification("Alarm", { body: state.meta ? state.meta.title : "Kestrel", tag: "kestrel-alarm" });
+      shown.onclick = () => { window.focus(); shown.close(); };
+    } catch (e) {
+      // Some browsers offer notifications only from a service worker; the sound still plays.
+    }
+  }
+
   function note(event) {
+    if (event.type === "sound" || event.type === "vibrate") notifyAlarm(event);
     if (event.type === "sound") {
       state.sounds.push(event);
       const audio = new Audio(event.url);
