@@ -129,21 +129,25 @@ class ServedPageTest(unittest.TestCase):
                 "events  removed  [[[toolbar]]]" in line for line in page.output_lines() + [""]) or None, 30)
 
     def test_an_alarm_raises_a_notification_once_allowed(self):
-        # Thirty simulated seconds before the dentist's alarm, so the page is ready for it.
-        with ServedPage(plugins=("events",), now="2026-12-08T14:44:30Z", speed=10) as page:
+        # A minute (six real seconds) before the dentist's alarm, so the page is ready for it.
+        with ServedPage(plugins=("events",), now="2026-12-08T14:44:00Z", speed=10) as page:
             driver = page.driver
             self.assertTrue(driver.execute_script("return !document.getElementById('notify').hidden"))
             driver.execute_cdp_cmd("Browser.grantPermissions", {"permissions": ["notifications"],
                                                                 "origin": page.url.split("/?")[0]})
-            driver.execute_script("""
+            # Notifications are counted from the page's first line on.
+            driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
                 const Shown = window.Notification;
                 window.raised = [];
                 window.Notification = class extends Shown {
                     constructor(title, options) { super(title, options); window.raised.push(options.tag); }
-                };""")
+                };"""})
+            driver.refresh()
+            self.assertFalse(page.state()["sounds"], "the alarm rang before the page was ready")
             wait_for("the alarm's sound in the page", lambda: page.state()["sounds"] or None, 60)
             raised = wait_for("the notification", lambda: driver.execute_script("return window.raised") or None, 10)
             self.assertEqual(set(raised), {"kestrel-alarm"})
+            self.assertTrue(driver.execute_script("return document.getElementById('notify').hidden"))
 
     def test_hiding_a_calendar_in_settings_removes_its_rows(self):
         with ServedPage() as page:
