@@ -3,6 +3,7 @@
 
 #include <exception>
 #include <thread>
+#include <utility>
 
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Files.h"
@@ -98,11 +99,22 @@ void FWPlugin::updateList() {
     FWPlugin* controller;
     ~ListLockRelease() {
       controller->setShouldRedisplayOnNextUpdate(false);
-      std::lock_guard lock(controller->mutexLock_);
-      controller->listLock_ = false;
+      bool followUp;
+      {
+        std::lock_guard lock(controller->mutexLock_);
+        controller->listLock_ = false;
+        followUp = std::exchange(controller->followUpRequested_, false);
+      }
+      if (followUp) controller->runFollowUpRefresh();
     }
   } release{this};
   runUpdate();
+}
+
+void FWPlugin::runFollowUpRefresh() {
+  // The update that just ended may have read before the change that asked for this one.
+  setLastUpdate(Date::referenceDate());
+  detachNewThread(&FWPlugin::updateListOnNewThread);
 }
 
 void FWPlugin::runUpdate() {
@@ -183,6 +195,15 @@ void FWPlugin::takeOverApplicationPrefs(const Ref<FWApplication>& application) {
 }
 
 void FWPlugin::updateListOnNewThread() {
+  {
+    // Set in the same hold of the monitor as the failed test, so the running update cannot
+    // end between the two and miss it.
+    std::lock_guard lock(mutexLock_);
+    if (listLock_) {
+      followUpRequested_ = true;
+      return;
+    }
+  }
   try {
     updateList();
   } catch (const std::exception& e) {
@@ -200,11 +221,36 @@ void FWPlugin::triggerUnconditionalRefresh() {
     std::lock_guard lock(fieldsMutex_);
     // A last refresh in the future means the clock was set back: that blocks nothing.
     const double since = now.timeIntervalSinceDate(lastUnconditionalRefresh_);
-    if (since >= 0 && since < kUnconditionalRefreshInterval) return;
+    if (since >= 0 && since < kUnconditionalRefreshInterval) {
+      putOffUnconditionalRefresh(lastUnconditionalRefresh_.addingTimeInterval(kUnconditionalRefreshInterval));
+      return;
+    }
     lastUnconditionalRefresh_ = now;
   }
   setLastUpdate(Date::referenceDate());
   detachNewThread(&FWPlugin::updateListOnNewThread);
+}
+
+// REQUIRES: fieldsMutex_ held.
+void FWPlugin::putOffUnconditionalRefresh(Date due) {
+  if (refreshPutOff_) return;
+  std::weak_ptr<FWPlugin> weak = weak_from_this();
+  if (weak.expired()) return;  // not shared: nothing may call back into it
+  refreshPutOff_ = true;
+  auto idBox = std::make_shared<std::atomic<RunLoop::TimerId>>(0);
+  // Labelled: the host does not take it for a wake the plug-in asked for.
+  RunLoop::TimerId id = RunLoop::main().scheduleLabelledTimerAt(due, "put-off refresh", [weak, idBox] {
+    auto self = weak.lock();
+    if (!self) return;
+    self->forgetWake(idBox->load());
+    {
+      std::lock_guard lock(self->fieldsMutex_);
+      self->refreshPutOff_ = false;
+    }
+    self->triggerUnconditionalRefresh();
+  });
+  idBox->store(id);
+  pendingWakes_.insert(id);
 }
 
 void FWPlugin::scheduleUnconditionalRefresh() { setLastUpdate(Date::referenceDate()); }

@@ -13,7 +13,8 @@
 // reaches a destroyed controller; the destructor unsubscribes and cancels pending wakes.
 //
 // Threads: updateList may run on any thread; at most one runs at a time and a request
-// while one runs is dropped (mutexLock guards the listLock flag). Every exchange with the
+// while one runs is dropped (mutexLock guards the listLock flag), except an unconditional
+// refresh's, which runs once more after it. Every exchange with the
 // host about rows and every change of currentItems happens on the main thread: the
 // publishing operations hop there with RunLoop::main().performOnMainAndWait, so the main
 // run loop must be pumping while a background update publishes. All accessors are safe to
@@ -89,7 +90,10 @@ class FWPlugin : public kestrel::KSDataController, public std::enable_shared_fro
   // Bodies for a background thread and for a notification's thread.
   void updateListOnNewThread();
   void updateListForNotification();
-  // At most once per 2 seconds: force a full update on a new background thread.
+  // At most once per 2 seconds: force a full update on a new background thread. A request
+  // within 2 seconds of the last is put off to their end (one for all of them), and one
+  // that meets an update in progress runs after it: what changed meanwhile, such as a store
+  // another program wrote to, is never left for the next timer.
   void triggerUnconditionalRefresh();
   // Make the next update of any origin a full one.
   void scheduleUnconditionalRefresh();
@@ -278,6 +282,9 @@ class FWPlugin : public kestrel::KSDataController, public std::enable_shared_fro
   Ref<KSAction> makeAction(const char* selector,
                            void (FWPlugin::*handler)(const Ref<KSAction>&, const Ref<KSData>&));
   void forgetWake(kestrel::RunLoop::TimerId id);
+  // A run-loop timer at `due` that triggers the refresh asked for too early (one at a time).
+  void putOffUnconditionalRefresh(Date due);
+  void runFollowUpRefresh();
   bool showMessagePage();
 
   // Guards the object fields below that are not atomic.
@@ -298,6 +305,7 @@ class FWPlugin : public kestrel::KSDataController, public std::enable_shared_fro
   std::optional<std::string> messageBoxLine2_;
   std::optional<std::string> messageBoxDetail_;
   std::set<kestrel::RunLoop::TimerId> pendingWakes_;
+  bool refreshPutOff_ = false;
 
   std::atomic<Date> lastUpdate_{Date::referenceDate()};
   std::atomic<bool> nativeOnly_{false};
@@ -313,4 +321,6 @@ class FWPlugin : public kestrel::KSDataController, public std::enable_shared_fro
   // The monitor of the list lock: held only to test-and-set and to clear listLock_.
   mutable std::mutex mutexLock_;
   bool listLock_ = false;
+  // An unconditional refresh met the update in progress: run it when that one ends.
+  bool followUpRequested_ = false;
 };

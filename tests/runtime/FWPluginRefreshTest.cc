@@ -155,7 +155,7 @@ TEST_F(FWPluginRefresh, ScreenUndimmedClosesTheToolbarFirst) {
   EXPECT_EQ(sent[0].ids(), std::vector<std::string>{kUniqueIdToolBar});
 }
 
-TEST_F(FWPluginRefresh, UnconditionalRefreshAtMostOncePerTwoSeconds) {
+TEST_F(FWPluginRefresh, UnconditionalRefreshesInsideTwoSecondsBecomeOneAtTheirEnd) {
   controller->datasource->setList({item("1")});
   controller->updateList();
   ASSERT_EQ(controller->datasource->fetches, 1);
@@ -163,14 +163,20 @@ TEST_F(FWPluginRefresh, UnconditionalRefreshAtMostOncePerTwoSeconds) {
 
   RunLoop::main().advanceClockBy(10);
   controller->triggerUnconditionalRefresh();
+  rt::finishBackgroundThreads();
+  ASSERT_EQ(controller->datasource->fetches, 2);
   RunLoop::main().advanceClockBy(1);
-  controller->triggerUnconditionalRefresh();  // one second later: ignored
+  controller->triggerUnconditionalRefresh();  // one second later: put off
+  RunLoop::main().advanceClockBy(0.5);
+  controller->triggerUnconditionalRefresh();  // joins the one put off
   rt::finishBackgroundThreads();
   EXPECT_EQ(controller->datasource->fetches, 2);
-  for (const auto& c : calls()) EXPECT_TRUE(c.onMainThread);
 
-  RunLoop::main().advanceClockBy(1);
-  controller->triggerUnconditionalRefresh();  // two seconds after the first
+  RunLoop::main().advanceClockBy(0.5);  // two seconds after the first
+  rt::finishBackgroundThreads();
+  EXPECT_EQ(controller->datasource->fetches, 3);
+  for (const auto& c : calls()) EXPECT_TRUE(c.onMainThread);
+  RunLoop::main().advanceClockBy(10);
   rt::finishBackgroundThreads();
   EXPECT_EQ(controller->datasource->fetches, 3);
 }
@@ -226,6 +232,35 @@ TEST_F(FWPluginRefresh, RequestWhileAnUpdateRunsIsDropped) {
     for (const auto& r : c.rows) itemRows += r->uniqueID == "1";
   }
   EXPECT_EQ(itemRows, 1u);
+  controller->datasource->gate = nullptr;
+}
+
+// The update in progress may have read before the change that asked for the refresh.
+TEST_F(FWPluginRefresh, AnUnconditionalRefreshThatMeetsAnUpdateInProgressRunsAfterIt) {
+  controller->datasource->setList({item("1")});
+  rt::Gate gate;
+  controller->datasource->gate = &gate;
+  controller->triggerUnconditionalRefresh();
+  gate.waitForArrival();
+  controller->updateListOnNewThread();  // the body of a second refresh's thread: returns at once
+  EXPECT_EQ(controller->datasource->fetches, 1);
+
+  gate.open();
+  rt::finishBackgroundThreads();
+  EXPECT_EQ(controller->datasource->fetches, 2);
+  EXPECT_FALSE(controller->listLock());
+  // Only a refresh's request follows up; others are still dropped.
+  controller->datasource->gate = nullptr;
+  controller->datasource->wantsUpdate = true;
+  rt::Gate second;
+  controller->datasource->gate = &second;
+  RunLoop::main().advanceClockBy(10);
+  controller->triggerUnconditionalRefresh();
+  second.waitForArrival();
+  controller->updateList();
+  second.open();
+  rt::finishBackgroundThreads();
+  EXPECT_EQ(controller->datasource->fetches, 3);
   controller->datasource->gate = nullptr;
 }
 
