@@ -86,28 +86,37 @@ void GeneratedDevice::clearOptions() const {
   std::filesystem::remove(localPath(PluginPreferences::devicePathForDomain("com.kzt.kestrel.TWPlugin")), ec);
 }
 
+std::string GeneratedDevice::firstTaskKey() const {
+  auto session = openSession({"isNativeTasks=false"});
+  if (!session) return {};
+  auto tasks = keysOf(shownTasks(session->engine()));
+  EXPECT_FALSE(tasks.empty());
+  return tasks.empty() ? std::string() : tasks[0];
+}
+
 std::string GeneratedDevice::writeToFirstTask(const std::vector<const char*>& statements, const std::string& text) const {
-  std::string first;
-  {
-    auto session = openSession({"isNativeTasks=false"});
-    if (!session) return {};
-    auto tasks = keysOf(shownTasks(session->engine()));
-    EXPECT_FALSE(tasks.empty());
-    if (tasks.empty()) return {};
-    first = tasks[0];
-  }
+  std::string first = firstTaskKey();
+  if (!first.empty()) writeToTask(first, statements, text);
+  return first;
+}
+
+void GeneratedDevice::writeToTask(const std::string& key, const std::vector<const char*>& statements,
+                                  const std::string& text) const {
   sqlite3* db = nullptr;
   EXPECT_EQ(sqlite3_open(localPath(taskwell_.databasePath).c_str(), &db), SQLITE_OK);
   for (const char* sql : statements) {
     sqlite3_stmt* statement = nullptr;
     EXPECT_EQ(sqlite3_prepare_v2(db, sql, -1, &statement, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-    if (sqlite3_bind_parameter_count(statement) >= 1) sqlite3_bind_int64(statement, 1, std::stoll(first));
+    if (sqlite3_bind_parameter_count(statement) >= 1) sqlite3_bind_int64(statement, 1, std::stoll(key));
     if (sqlite3_bind_parameter_count(statement) >= 2) sqlite3_bind_text(statement, 2, text.c_str(), -1, SQLITE_TRANSIENT);
     EXPECT_EQ(sqlite3_step(statement), SQLITE_DONE) << sqlite3_errmsg(db);
     sqlite3_finalize(statement);
   }
   sqlite3_close(db);
-  return first;
+}
+
+void GeneratedDevice::renameTask(const std::string& key, const std::string& title) const {
+  writeToTask(key, {"update ZTWCALTASK set ZTITLE = ?2, Z_OPT = Z_OPT + 1 where Z_PK = ?1"}, title);
 }
 
 namespace {

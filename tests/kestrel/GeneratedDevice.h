@@ -61,6 +61,10 @@ class GeneratedDevice {
   // Writes `notes` into Taskwell's database for the first Taskwell task the tasks plug-in
   // shows (with device reminders hidden) and answers that task's key.
   std::string setNotesOfFirstTask(const std::string& notes) const;
+  // The key of the first Taskwell task the tasks plug-in shows (with device reminders hidden).
+  std::string firstTaskKey() const;
+  // Renames the task in Taskwell's database, as Taskwell would.
+  void renameTask(const std::string& key, const std::string& title) const;
   // Writes the event into Taskwell's database (key `key`, in a calendar "Placed"), as
   // Taskwell would.
   void addTaskwellEvent(int64_t key, const PlacedEvent& event) const;
@@ -75,6 +79,7 @@ class GeneratedDevice {
  private:
   // Runs each statement with ?1 = the first task's key and ?2 = `text`.
   std::string writeToFirstTask(const std::vector<const char*>& statements, const std::string& text) const;
+  void writeToTask(const std::string& key, const std::vector<const char*>& statements, const std::string& text) const;
 
   std::string root_;
   std::string error_;

@@ -17,6 +17,7 @@
 namespace {
 
 using kestrel::CalendarStore;
+using kestrel::Date;
 using kestrel::test::GeneratedDevice;
 
 constexpr double kWatchdog = 60;
@@ -59,8 +60,8 @@ struct ForeignWrites {
 
 class KestrelRunEndToEnd : public ::testing::TestWithParam<ForeignWrites> {};
 
-// Both plug-ins at real speed and a timer that never comes: only the plug-ins' own watching
-// refreshes.
+// Both plug-ins at real speed and a timer that never comes: only the plug-ins' own watching,
+// and the host's eye on the applications' data, refresh.
 kestrel::test::RunningProcess startWithoutTimer(const GeneratedDevice& device) {
   const std::string scratch = device.root() + "/scratch";
   std::filesystem::create_directories(scratch);
@@ -119,5 +120,33 @@ INSTANTIATE_TEST_SUITE_P(, KestrelRunEndToEnd,
                          [](const ::testing::TestParamInfo<ForeignWrites>& tested) {
                            return std::string(tested.param.name);
                          });
+
+// Taskwell commits into its write-ahead log while the host runs: both sections show the
+// change without waiting for the host's timer.
+TEST(KestrelRunTaskwellWrites, ATaskwellWriteReachesBothSectionsBeforeTheHostsTimer) {
+  GeneratedDevice device{{.reminders = true, .calendars = true}};
+  ASSERT_TRUE(device.ok()) << device.error();
+  const std::string task = device.firstTaskKey();
+  ASSERT_FALSE(task.empty());
+  device.clearOptions();
+  auto process = startWithoutTimer(device);
+  ASSERT_GT(process.pid, 0);
+  Stop stop{process};
+  ASSERT_TRUE(kestrel::test::waitForOutput(process, "libTWCalPlugin  added  ", kWatchdog))
+      << kestrel::test::outputSoFar(process);
+  ASSERT_TRUE(kestrel::test::waitForOutput(process, "libTWPlugin  added  ", kWatchdog));
+
+  Date start;
+  ASSERT_TRUE(Date::parseISO8601("2026-12-08T16:00:00Z", &start));
+  device.addTaskwellEvent(9101, {"Added in Taskwell just now", start, start.addingTimeInterval(3600), {}});
+  EXPECT_TRUE(kestrel::test::waitForOutput(process, "Added in Taskwell just now", kWatchdog))
+      << kestrel::test::outputSoFar(process);
+  device.renameTask(task, "Renamed in Taskwell just now");
+  EXPECT_TRUE(kestrel::test::waitForOutput(process, "Renamed in Taskwell just now", kWatchdog))
+      << kestrel::test::outputSoFar(process);
+  EXPECT_NE(kestrel::test::outputSoFar(process).find("libTWPlugin  changed  " + task + "  "), std::string::npos)
+      << kestrel::test::outputSoFar(process);
+  expectCleanEnd(process);
+}
 
 }  // namespace

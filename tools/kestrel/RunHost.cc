@@ -10,6 +10,7 @@
 #include <exception>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <variant>
 
@@ -21,6 +22,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "tools/kestrel/CommandLine.h"
 #include "tools/kestrel/Commands.h"
+#include "tools/kestrel/CompanionDataWatch.h"
 #include "tools/kestrel/Duration.h"
 #include "tools/kestrel/PluginSession.h"
 #include "tools/kestrel/RunControl.h"
@@ -245,6 +247,7 @@ int runHost(const CommandLine& line, std::span<const std::string> args, RunAttac
   if (runFor) until = start.addingTimeInterval(*runFor);
   HostTimer hostTimer(session->engine(), start, timerSeconds);
   hostTimer.schedule(1);
+  std::optional<CompanionDataWatch> companionData(std::in_place, [&session] { session->engine().postTimerFired(); });
   control = [&] { applyControlFile(*session, reporter, hostTimer); };
   std::atomic<bool> reachedEnd{false};
   RunLoop::TimerId endTimer = 0;
@@ -264,6 +267,7 @@ int runHost(const CommandLine& line, std::span<const std::string> args, RunAttac
   control = [] {};
   RunLoop::main().cancelTimer(endTimer);
   hostTimer.cancel();
+  companionData.reset();
   session->engine().pumpUntilIdle();
   reporter.reportChanges();
   std::string why = signals.received() == SIGINT    ? "interrupted (SIGINT)"
