@@ -155,5 +155,37 @@ TEST_F(TextTest, PictographsKeepTheLinePitch) {
   EXPECT_EQ(std::fmod(wrapped.height, 17.0), 0.0) << wrapped.height;
 }
 
+
+// Emoji, old and new (the plant is newer than the monochrome pictographs), are drawn from the
+// colour emoji font at the text's size: about an em wide, inside their line, in colour.
+TEST_F(TextTest, EmojiAreDrawnAboutAnEmWideInColourAtTheTextsSize) {
+  const double em = font->pointSize();
+  for (const std::string emoji : {"🪴", "💡", "🇩🇪", "🧑‍🌾"}) {
+    SCOPED_TRACE(emoji);
+    const Size size = sizeWithFont(emoji, *font);
+    EXPECT_GT(size.width, 0.6 * em);
+    EXPECT_LT(size.width, 1.6 * em);
+    BitmapContext canvas({60, 60}, 1);
+    canvas.context().drawText(emoji, *font, {20, 20, 40, 17}, {.color = Color::blackColor()});
+    Bitmap pixels = canvas.bitmap();
+    bool coloured = false, outside = false;
+    for (int y = 0; y < 60; ++y) {
+      for (int x = 0; x < 60; ++x) {
+        Color c = pixels.pixel(x, y);
+        if (c.alpha < 0.2) continue;
+        coloured = coloured || std::abs(c.red - c.green) > 0.2 || std::abs(c.green - c.blue) > 0.2;
+        outside = outside || x < 18 || x > 22 + size.width || y < 16 || y > 40;
+      }
+    }
+    EXPECT_TRUE(coloured) << "drawn without colour";
+    EXPECT_FALSE(outside) << "drawn larger than its line";
+  }
+  // A title ending in one keeps its whole width when truncated to that width.
+  const std::string title = "Water the plants 🪴";
+  const double natural = sizeWithFont(title, *font).width;
+  EXPECT_LT(natural, sizeWithFont("Water the plants ", *font).width + 1.6 * em);
+  EXPECT_EQ(sizeWithFont(title, *font, natural + 1, LineBreakMode::TailTruncation).width, natural);
+}
+
 }  // namespace
 }  // namespace kestrel::ui

@@ -29,11 +29,46 @@ std::vector<std::string> fontDirectories() {
 }
 
 // Fonts consulted only for characters the shipped fonts lack (emoji, pictographs), so that
-// such titles draw as glyphs rather than hex boxes. Line pitch never depends on them.
-std::vector<std::string> fallbackFontFiles() {
-  return {"/usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf",
-          "/usr/share/fonts/truetype/ancient-scripts/Symbola.ttf"};
+// such titles draw as glyphs rather than hex boxes. Line pitch never depends on them. Each
+// entry is one font, given as the files that may hold it (the first found is taken): the
+// colour emoji first, then the monochrome pictographs for what it lacks.
+std::vector<std::vector<std::string>> fallbackFonts() {
+  return {{"/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf"},
+          {"/usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf",
+           "/usr/share/fonts/truetype/ancient-scripts/Symbola.ttf"}};
 }
+
+// Rules the system's configuration carries and the private one needs too. A colour emoji
+// font holds its glyphs as bitmaps of one size (109 pixels): without the first two a glyph
+// would be drawn, and measured, at that size whatever the text's; the factor between the
+// asked and the stored size scales the font instead. Pango asks for the family "emoji" for
+// characters shown as emoji, which the alias points at the colour font (characters shown as
+// text, such as "★", still come from the text fonts).
+constexpr const char* kFontConfigRules = R"(<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <match target="font">
+    <test name="outline" compare="eq"><bool>false</bool></test>
+    <edit name="pixelsizefixupfactor" mode="assign">
+      <divide><name target="pattern">pixelsize</name><name target="font">pixelsize</name></divide>
+    </edit>
+  </match>
+  <match target="font">
+    <test name="outline" compare="eq"><bool>false</bool></test>
+    <edit name="matrix" mode="assign">
+      <times>
+        <name>matrix</name>
+        <matrix>
+          <name>pixelsizefixupfactor</name> <double>0</double>
+          <double>0</double> <name>pixelsizefixupfactor</name>
+        </matrix>
+      </times>
+    </edit>
+    <edit name="size" mode="assign"><divide><name>size</name><name>pixelsizefixupfactor</name></divide></edit>
+  </match>
+  <alias binding="strong"><family>emoji</family><prefer><family>Noto Color Emoji</family></prefer></alias>
+</fontconfig>
+)";
 
 // A font configuration that knows only the shipped fonts, so that neither fallback nor the
 // machine's font settings change a measurement. None when no folder has fonts; the
@@ -55,11 +90,14 @@ FcConfig* privateFontConfig() {
     for (const std::string& file : fontFiles) {
       FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(file.c_str()));
     }
-    for (const std::string& file : fallbackFontFiles()) {
-      if (!std::filesystem::is_regular_file(file, ec)) continue;
-      FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(file.c_str()));
-      break;
+    for (const auto& files : fallbackFonts()) {
+      for (const std::string& file : files) {
+        if (!std::filesystem::is_regular_file(file, ec)) continue;
+        FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(file.c_str()));
+        break;
+      }
     }
+    FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kFontConfigRules), FcTrue);
     FcFontSet* fonts = FcConfigGetFonts(config, FcSetApplication);
     if (fonts && fonts->nfont > 0) return config;
     FcConfigDestroy(config);
