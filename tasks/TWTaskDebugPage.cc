@@ -19,6 +19,6 @@ Ref<TWTaskDebug> TWTaskDebugForController(const TWTaskPlugin& controller) {
 
 bool TWTaskShowDebugPage(TWTaskPlugin& controller) {
   if (!controller.ksPlugin() || !controller.fwApplication()) return false;
-  return FWShowDetailListPage(controller, FWDetailItems{FWDetailItem{}}, "Debug View/Title",
+  return FWShowDetailListPage(controller, FWDetailItems{FWDetailItem{std::string(kTWTaskDebugPageItem)}}, "Debug View/Title",
                               TWTaskDebugForController(controller));
 }
